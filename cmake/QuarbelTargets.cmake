@@ -1,0 +1,45 @@
+# Every source folder is one library; its .cpp files are picked up by glob so that
+# adding a file needs no edit here.  A folder without sources yet is an INTERFACE library.
+function(quarbel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+# One GoogleTest executable per test folder, made of its *_test.cpp files.
+function(quarbel_gtest name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} quarbel_test_support GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QUARBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                             QUARBEL_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# One Qt Test executable per *_test.cpp file in the folder (each has its own QTEST_MAIN).
+function(quarbel_qtest_folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(target ui_${stem})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} quarbel_test_support Qt6::Test Qt6::Widgets)
+    target_compile_definitions(${target} PRIVATE QUARBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                                 QUARBEL_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-${stem}" TIMEOUT 120)
+  endforeach()
+endfunction()
