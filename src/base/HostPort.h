@@ -45,6 +45,13 @@ class HostPort {
   virtual bool Confirm(const std::string& text) = 0;
   // Yes/no box with an arbitrary caption; true for yes.
   virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+  // A modal box with the given caption, text and push buttons (left to right, defaultButton pressed by
+  // Enter); returns the index of the button chosen, or -1 when the box is closed without one (Escape,
+  // window close). The fallback for hosts that lack it is a yes/no box: yes is button 0, no is -1.
+  virtual int AskChoice(const std::string& caption, const std::string& text,
+                        const std::vector<std::string>& /*buttons*/, int /*defaultButton*/ = 0) {
+    return AskYesNo(caption, text) ? 0 : -1;
+  }
   // A number with up to 6 significant digits in a box with the given caption.
   virtual void NumberBox(double value, const std::string& caption) = 0;
   // A line in the message window. Worker-safe: blocks until the line is stored.

@@ -19,6 +19,10 @@ void FakeHost::CancelFileChoice() {
   std::lock_guard lock(mutex_);
   fileAnswers_.push_back(std::nullopt);
 }
+void FakeHost::AnswerChoice(int buttonIndex) {
+  std::lock_guard lock(mutex_);
+  choiceAnswers_.push_back(buttonIndex);
+}
 void FakeHost::AnswerValue(double value) {
   std::lock_guard lock(mutex_);
   valueAnswers_.push_back(value);
@@ -70,6 +74,7 @@ void FakeHost::ClearReports() {
   reports_.clear();
   sent_.clear();
   fileRequests_.clear();
+  choiceRequests_.clear();
 }
 std::vector<FileChoiceRequest> FakeHost::FileRequests() const {
   std::lock_guard lock(mutex_);
@@ -97,6 +102,20 @@ bool FakeHost::Confirm(const std::string& text) {
 bool FakeHost::AskYesNo(const std::string& caption, const std::string& text) {
   Record(ReportKind::AskYesNo, caption, text);
   return NextAnswer();
+}
+int FakeHost::AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                        int defaultButton) {
+  Record(ReportKind::Choice, caption, text);
+  std::lock_guard lock(mutex_);
+  choiceRequests_.push_back({caption, text, buttons, defaultButton});
+  if (choiceAnswers_.empty()) return -1;
+  const int answer = choiceAnswers_.front();
+  choiceAnswers_.pop_front();
+  return answer;
+}
+std::vector<FakeHost::ChoiceRequest> FakeHost::ChoiceRequests() const {
+  std::lock_guard lock(mutex_);
+  return choiceRequests_;
 }
 void FakeHost::NumberBox(double value, const std::string& caption) {
   char text[64];

@@ -15,11 +15,17 @@
 // Unanswered questions say no, unanswered file choices are cancelled, unanswered prompts are cancelled.
 class FakeHost : public HostPort {
  public:
-  enum class ReportKind { Alert, Sorry, Attention, MessageBox, Confirm, AskYesNo, NumberBox, Line, Prompt };
+  enum class ReportKind { Alert, Sorry, Attention, MessageBox, Confirm, AskYesNo, NumberBox, Line, Prompt, Choice };
   struct Report {
     ReportKind kind;
     std::string caption;
     std::string text;
+  };
+  struct ChoiceRequest {
+    std::string caption;
+    std::string text;
+    std::vector<std::string> buttons;
+    int defaultButton;
   };
   struct SentMessage {
     int id;
@@ -35,6 +41,8 @@ class FakeHost : public HostPort {
   void AnswerNo(int count = 1);
   void AnswerFile(std::string path);
   void CancelFileChoice();
+  // The button index the next AskChoice returns; unanswered choices return -1 (box closed).
+  void AnswerChoice(int buttonIndex);
   void AnswerValue(double value);
   void CancelPrompt();
   void SetDelivery(Delivery delivery);
@@ -50,6 +58,7 @@ class FakeHost : public HostPort {
   std::vector<int> SentIds() const;
   void ClearReports();
   std::vector<FileChoiceRequest> FileRequests() const;
+  std::vector<ChoiceRequest> ChoiceRequests() const;
 
   // --- manual clock: advances time and fires due timers in order on the calling thread.
   void AdvanceMs(double milliseconds);
@@ -66,6 +75,8 @@ class FakeHost : public HostPort {
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool Confirm(const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
+  int AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                int defaultButton = 0) override;
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
@@ -121,6 +132,8 @@ class FakeHost : public HostPort {
   std::deque<std::optional<std::string>> fileAnswers_;
   std::deque<std::optional<double>> valueAnswers_;
   std::vector<FileChoiceRequest> fileRequests_;
+  std::deque<int> choiceAnswers_;
+  std::vector<ChoiceRequest> choiceRequests_;
   MessageHandler handler_;
   Delivery delivery_ = Delivery::Direct;
   std::deque<QueuedMessage*> queue_;
