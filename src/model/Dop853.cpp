@@ -1,0 +1,238 @@
+#include "model/Dop853.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Nodes, stage weights, solution weights and error weights of DOP853 (stages 1 ... 12).
+constexpr double c2 = 0.526001519587677318785587544488e-01;
+constexpr double c3 = 0.789002279381515978178381316732e-01;
+constexpr double c4 = 0.118350341907227396726757197510e+00;
+constexpr double c5 = 0.281649658092772603273242802490e+00;
+constexpr double c6 = 0.333333333333333333333333333333e+00;
+constexpr double c7 = 0.25e+00;
+constexpr double c8 = 0.307692307692307692307692307692e+00;
+constexpr double c9 = 0.651282051282051282051282051282e+00;
+constexpr double c10 = 0.6e+00;
+constexpr double c11 = 0.857142857142857142857142857142e+00;
+
+constexpr double b1 = 5.42937341165687622380535766363e-2;
+constexpr double b6 = 4.45031289275240888144113950566e0;
+constexpr double b7 = 1.89151789931450038304281599044e0;
+constexpr double b8 = -5.8012039600105847814672114227e0;
+constexpr double b9 = 3.1116436695781989440891606237e-1;
+constexpr double b10 = -1.52160949662516078556178806805e-1;
+constexpr double b11 = 2.01365400804030348374776537501e-1;
+constexpr double b12 = 4.47106157277725905176885569043e-2;
+
+constexpr double bhh1 = 0.244094488188976377952755905512e+00;
+constexpr double bhh2 = 0.733846688281611857341361741547e+00;
+constexpr double bhh3 = 0.220588235294117647058823529412e-01;
+
+constexpr double er1 = 0.1312004499419488073250102996e-01;
+constexpr double er6 = -0.1225156446376204440720569753e+01;
+constexpr double er7 = -0.4957589496572501915214079952e+00;
+constexpr double er8 = 0.1664377182454986536961530415e+01;
+constexpr double er9 = -0.3503288487499736816886487290e+00;
+constexpr double er10 = 0.3341791187130174790297318841e+00;
+constexpr double er11 = 0.8192320648511571246570742613e-01;
+constexpr double er12 = -0.2235530786388629525884427845e-01;
+
+constexpr double a21 = 5.26001519587677318785587544488e-2;
+constexpr double a31 = 1.97250569845378994544595329183e-2;
+constexpr double a32 = 5.91751709536136983633785987549e-2;
+constexpr double a41 = 2.95875854768068491816892993775e-2;
+constexpr double a43 = 8.87627564304205475450678981324e-2;
+constexpr double a51 = 2.41365134159266685502369798665e-1;
+constexpr double a53 = -8.84549479328286085344864962717e-1;
+constexpr double a54 = 9.24834003261792003115737966543e-1;
+constexpr double a61 = 3.7037037037037037037037037037e-2;
+constexpr double a64 = 1.70828608729473871279604482173e-1;
+constexpr double a65 = 1.25467687566822425016691814123e-1;
+constexpr double a71 = 3.7109375e-2;
+constexpr double a74 = 1.70252211019544039314978060272e-1;
+constexpr double a75 = 6.02165389804559606850219397283e-2;
+constexpr double a76 = -1.7578125e-2;
+constexpr double a81 = 3.70920001185047927108779319836e-2;
+constexpr double a84 = 1.70383925712239993810214054705e-1;
+constexpr double a85 = 1.07262030446373284651809199168e-1;
+constexpr double a86 = -1.53194377486244017527936158236e-2;
+constexpr double a87 = 8.27378916381402288758473766002e-3;
+constexpr double a91 = 6.24110958716075717114429577812e-1;
+constexpr double a94 = -3.36089262944694129406857109825e0;
+constexpr double a95 = -8.68219346841726006818189891453e-1;
+constexpr double a96 = 2.75920996994467083049415600797e1;
+constexpr double a97 = 2.01540675504778934086186788979e1;
+constexpr double a98 = -4.34898841810699588477366255144e1;
+constexpr double a101 = 4.77662536438264365890433908527e-1;
+constexpr double a104 = -2.48811461997166764192642586468e0;
+constexpr double a105 = -5.90290826836842996371446475743e-1;
+constexpr double a106 = 2.12300514481811942347288949897e1;
+constexpr double a107 = 1.52792336328824235832596922938e1;
+constexpr double a108 = -3.32882109689848629194453265587e1;
+constexpr double a109 = -2.03312017085086261358222928593e-2;
+constexpr double a111 = -9.3714243008598732571704021658e-1;
+constexpr double a114 = 5.18637242884406370830023853209e0;
+constexpr double a115 = 1.09143734899672957818500254654e0;
+constexpr double a116 = -8.14978701074692612513997267357e0;
+constexpr double a117 = -1.85200656599969598641566180701e1;
+constexpr double a118 = 2.27394870993505042818970056734e1;
+constexpr double a119 = 2.49360555267965238987089396762e0;
+constexpr double a1110 = -3.0467644718982195003823669022e0;
+constexpr double a121 = 2.27331014751653820792359768449e0;
+constexpr double a124 = -1.05344954667372501984066689879e1;
+constexpr double a125 = -2.00087205822486249909675718444e0;
+constexpr double a126 = -1.79589318631187989172765950534e1;
+constexpr double a127 = 2.79488845294199600508499808837e1;
+constexpr double a128 = -2.85899827713502369474065508674e0;
+constexpr double a129 = -8.87285693353062954433549289258e0;
+constexpr double a1210 = 1.23605671757943030647266201528e1;
+constexpr double a1211 = 6.43392746015763530355970484046e-1;
+
+constexpr double kSafety = 0.9;
+constexpr double kMinScale = 0.333;
+constexpr double kMaxScale = 6.0;
+constexpr double kLastStepSlack = 1.0001;
+
+// 0.9 * error^(-1/8), the step-size factor the error of a trial step suggests; a NaN error counts as huge.
+double SuggestedScale(double error) {
+  const double scale = kSafety * std::pow(error, -0.125);
+  return std::isnan(scale) ? 0.0 : scale;
+}
+
+}  // namespace
+
+void Dop853::SetDimension(int dimension) {
+  if (dimension < 0) dimension = 0;
+  if (dimension == dimension_) return;
+  dimension_ = dimension;
+  const auto n = static_cast<std::size_t>(dimension);
+  stages_.assign(12 * n, 0.0);
+  y_.assign(n, 0.0);
+  yNew_.assign(n, 0.0);
+  yStage_.assign(n, 0.0);
+  increment_.assign(n, 0.0);
+}
+
+double Dop853::TrialStep(const RightHandSide& f, double t, double h, double tolerance) {
+  const int n = dimension_;
+  const double* y = y_.data();
+  double* ys = yStage_.data();
+  double* k1 = Stage(0);
+  double* k2 = Stage(1);
+  double* k3 = Stage(2);
+  double* k4 = Stage(3);
+  double* k5 = Stage(4);
+  double* k6 = Stage(5);
+  double* k7 = Stage(6);
+  double* k8 = Stage(7);
+  double* k9 = Stage(8);
+  double* k10 = Stage(9);
+  double* k11 = Stage(10);
+  double* k12 = Stage(11);
+
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * a21 * k1[i];
+  f(t + c2 * h, ys, k2);
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a31 * k1[i] + a32 * k2[i]);
+  f(t + c3 * h, ys, k3);
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a41 * k1[i] + a43 * k3[i]);
+  f(t + c4 * h, ys, k4);
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a51 * k1[i] + a53 * k3[i] + a54 * k4[i]);
+  f(t + c5 * h, ys, k5);
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a61 * k1[i] + a64 * k4[i] + a65 * k5[i]);
+  f(t + c6 * h, ys, k6);
+  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a71 * k1[i] + a74 * k4[i] + a75 * k5[i] + a76 * k6[i]);
+  f(t + c7 * h, ys, k7);
+  for (int i = 0; i < n; ++i)
+    ys[i] = y[i] + h * (a81 * k1[i] + a84 * k4[i] + a85 * k5[i] + a86 * k6[i] + a87 * k7[i]);
+  f(t + c8 * h, ys, k8);
+  for (int i = 0; i < n; ++i)
+    ys[i] = y[i] + h * (a91 * k1[i] + a94 * k4[i] + a95 * k5[i] + a96 * k6[i] + a97 * k7[i] + a98 * k8[i]);
+  f(t + c9 * h, ys, k9);
+  for (int i = 0; i < n; ++i)
+    ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] + a108 * k8[i] +
+                        a109 * k9[i]);
+  f(t + c10 * h, ys, k10);
+  for (int i = 0; i < n; ++i)
+    ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] + a118 * k8[i] +
+                        a119 * k9[i] + a1110 * k10[i]);
+  f(t + c11 * h, ys, k11);
+  for (int i = 0; i < n; ++i)
+    ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] + a128 * k8[i] +
+                        a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
+  f(t + h, ys, k12);
+  statistics_.evaluations += 11;
+
+  double* sum = increment_.data();
+  double* yNew = yNew_.data();
+  double error5 = 0.0;
+  double error3 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sum[i] = b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] + b11 * k11[i] +
+             b12 * k12[i];
+    yNew[i] = y[i] + h * sum[i];
+    const double scale = tolerance + tolerance * std::max(std::fabs(y[i]), std::fabs(yNew[i]));
+    const double e3 = sum[i] - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
+    const double e5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] + er10 * k10[i] +
+                      er11 * k11[i] + er12 * k12[i];
+    error3 += (e3 / scale) * (e3 / scale);
+    error5 += (e5 / scale) * (e5 / scale);
+  }
+  double denominator = error5 + 0.01 * error3;
+  if (denominator <= 0.0) denominator = 1.0;
+  return std::fabs(h) * error5 * std::sqrt(1.0 / (n * denominator));
+}
+
+Dop853::Outcome Dop853::Integrate(const RightHandSide& f, double tStart, double tEnd, double* y, double firstStep,
+                                  double tolerance, int retryLimit) {
+  statistics_ = Statistics{};
+  const int n = dimension_;
+  if (retryLimit < 0) retryLimit = 0;
+  std::copy(y, y + n, y_.begin());
+
+  double t = tStart;
+  double h = firstStep;
+  bool afterRejection = false;
+  f(t, y_.data(), Stage(0));
+  statistics_.evaluations = 1;
+
+  for (int step = 0; step < kMaxSteps; ++step) {
+    bool last = false;
+    if (t + kLastStepSlack * h - tEnd > 0.0) {
+      h = tEnd - t;
+      last = true;
+    }
+    double hTrial = h;
+    for (int retries = 0;; ++retries) {
+      const double error = TrialStep(f, t, hTrial, tolerance);
+      if (error <= 1.0) {
+        const double scale =
+            error == 0.0 ? kMaxScale : std::clamp(SuggestedScale(error), kMinScale, kMaxScale);
+        t = last ? tEnd : t + hTrial;
+        // The derivative at the end of an accepted step is the first stage of the next one.
+        f(t, yNew_.data(), Stage(0));
+        ++statistics_.evaluations;
+        ++statistics_.acceptedSteps;
+        y_.swap(yNew_);
+        h = afterRejection ? hTrial * std::min(scale, 1.0) : hTrial * scale;
+        afterRejection = false;
+        if (last) {
+          std::copy(y_.begin(), y_.end(), y);
+          return Outcome::Reached;
+        }
+        break;
+      }
+      ++statistics_.rejectedSteps;
+      afterRejection = true;
+      if (retries >= retryLimit) {
+        // The next attempt would start again from the same time, values and step size and fail in the same
+        // way until the step bound; the interval is left unintegrated at once instead.
+        return Outcome::Abandoned;
+      }
+      hTrial *= std::max(SuggestedScale(error), kMinScale);
+      last = false;
+    }
+  }
+  return Outcome::StepBoundReached;
+}
