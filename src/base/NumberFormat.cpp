@@ -1,0 +1,202 @@
+#include "base/NumberFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const std::string kMicroUtf8 = "\xC2\xB5";
+constexpr char kMicroByte = '\xB5';
+
+std::string ToChars(double value, std::chars_format format, int precision) {
+  std::array<char, 400> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+  return std::string(buffer.data(), result.ptr);
+}
+
+// Drops trailing zeros of the fraction but keeps the decimal point.
+void TrimFraction(std::string& digits) {
+  const auto point = digits.find('.');
+  if (point == std::string::npos) {
+    digits += '.';
+    return;
+  }
+  const auto last = digits.find_last_not_of('0');
+  digits.erase(std::max(last, point) + 1);
+}
+
+std::string NormalizeMicro(std::string text) {
+  for (auto at = text.find(kMicroUtf8); at != std::string::npos; at = text.find(kMicroUtf8, at + 1)) {
+    text.replace(at, kMicroUtf8.size(), 1, kMicroByte);
+  }
+  return text;
+}
+
+bool IsNumberCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+}
+
+}  // namespace
+
+std::string FormatGeneral(double value, int significantDigits) {
+  const int digits = std::max(1, significantDigits);
+  if (!std::isfinite(value)) return ToChars(value, std::chars_format::general, 0);
+  if (value == 0.0) value = 0.0;  // no "-0."
+
+  // The exponent after rounding decides the notation, as 9999.6 at 4 digits is 1.e+004.
+  const std::string scientific = ToChars(value, std::chars_format::scientific, digits - 1);
+  const auto e = scientific.find('e');
+  const int exponent = std::atoi(scientific.c_str() + e + 1);
+  if (exponent < -4 || exponent >= digits) {
+    std::string mantissa = scientific.substr(0, e);
+    TrimFraction(mantissa);
+    const int magnitude = std::abs(exponent);
+    std::string exponentDigits = std::to_string(magnitude);
+    if (exponentDigits.size() < 3) exponentDigits.insert(0, 3 - exponentDigits.size(), '0');
+    return mantissa + (exponent < 0 ? "e-" : "e+") + exponentDigits;
+  }
+  std::string fixed = ToChars(value, std::chars_format::fixed, digits - 1 - exponent);
+  TrimFraction(fixed);
+  return fixed;
+}
+
+double ParseDecimal(const std::string& text) {
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return 0.0;
+  bool negative = false;
+  if (text[at] == '+' || text[at] == '-') {
+    negative = text[at] == '-';
+    ++at;
+  }
+  // from_chars takes neither a sign nor the words atof knows; the number characters exclude those anyway.
+  if (at >= text.size() || !((text[at] >= '0' && text[at] <= '9') || text[at] == '.')) return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = HUGE_VAL;
+    // A tiny magnitude underflows to zero; from_chars reports both as out of range.
+    const std::string part(text.data() + at, result.ptr);
+    const auto e = part.find_first_of("eE");
+    if (e != std::string::npos && part.find('-', e) != std::string::npos) value = 0.0;
+  } else if (result.ec != std::errc()) {
+    return 0.0;
+  }
+  return negative ? -value : value;
+}
+
+bool PrefixFactor(char letter, double& factor) {
+  switch (letter) {
+    case 'T':
+      factor = 1e12;
+      return true;
+    case 'G':
+      factor = 1e9;
+      return true;
+    case 'M':
+      factor = 1e6;
+      return true;
+    case 'k':
+      factor = 1e3;
+      return true;
+    case 'm':
+      factor = 1e-3;
+      return true;
+    case kMicroByte:
+    case 'u':
+      factor = 1e-6;
+      return true;
+    case 'n':
+      factor = 1e-9;
+      return true;
+    case 'p':
+      factor = 1e-12;
+      return true;
+    case 'f':
+      factor = 1e-15;
+      return true;
+    case 'a':
+      factor = 1e-18;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string FormatWithPrefix(double value, const std::string& unit) {
+  const double sign = value < 0 ? -1.0 : 1.0;
+  const double a = std::fabs(value);
+  double factor = 1.0;
+  std::string letter;
+  if (a >= 1e12) {
+    factor = 1e12;
+    letter = "T";
+  } else if (a >= 1e9) {
+    factor = 1e9;
+    letter = "G";
+  } else if (a == 0.0) {
+    letter = " ";
+  } else if (a >= 1e6) {
+    factor = 1e6;
+    letter = "M";
+  } else if (a >= 1e3) {
+    factor = 1e3;
+    letter = "k";
+  } else if (a >= 1.0) {
+  } else if (a >= 1e-3) {
+    factor = 1e-3;
+    letter = "m";
+  } else if (a >= 1e-6) {
+    factor = 1e-6;
+    letter = kMicroUtf8;
+  } else if (a >= 1e-9) {
+    factor = 1e-9;
+    letter = "n";
+  } else if (a >= 1e-12) {
+    factor = 1e-12;
+    letter = "p";
+  } else if (a >= 1e-15) {
+    factor = 1e-15;
+    letter = "f";
+  } else {
+    factor = 1e-18;
+    letter = "a";
+  }
+  return FormatGeneral(sign * a / factor, 4) + " " + letter + unit;
+}
+
+bool ParseWithPrefix(const std::string& rawText, const std::string& rawUnit, double& value) {
+  std::string text = NormalizeMicro(rawText);
+  const std::string unit = NormalizeMicro(rawUnit);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  if (text.empty()) return false;
+
+  const auto end = std::find_if_not(text.begin(), text.end(), IsNumberCharacter);
+  if (end == text.end()) {
+    value = ParseDecimal(text);
+    return true;
+  }
+  const auto numberLength = static_cast<std::size_t>(end - text.begin());
+  const double number = numberLength == 0 ? 1.0 : ParseDecimal(text.substr(0, numberLength));
+  const std::string rest = text.substr(numberLength);
+
+  double factor = 1.0;
+  if (rest.find(unit) != std::string::npos) {
+    if (rest.size() == unit.size()) {
+      value = number;
+      return true;
+    }
+    if (rest.size() == unit.size() + 1 && PrefixFactor(rest[0], factor)) {
+      value = number * factor;
+      return true;
+    }
+    return false;
+  }
+  if (rest.size() == 1 && PrefixFactor(rest[0], factor)) {
+    value = number * factor;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Numbers in texts, independent of the process locale (the UI toolkit may set LC_NUMERIC).
+
+// The number rounded to significantDigits (at least 1) significant digits, trailing zeros of the fraction
+// dropped, an integral value keeping its decimal point ("1."). Exponent notation, as "1.5e-005", when the
+// decimal exponent is below -4 or not below significantDigits.
+std::string FormatGeneral(double value, int significantDigits);
+
+// The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
+// there is none. Leading blanks and a sign are accepted.
+double ParseDecimal(const std::string& text);
+
+// The value scaled into 1 <= |x| < 1000 by an SI prefix, four significant digits, then " ", the prefix
+// letter and the unit: 1500 with "Ohm" gives "1.5 kOhm". Zero gets a blank for its letter ("0.  V").
+// The micro prefix is written as the character U+00B5 in UTF-8.
+std::string FormatWithPrefix(double value, const std::string& unit);
+
+// Reads "5mV", "2.5 k", "mV" or "7" for unit "V"; blanks anywhere are ignored. Accepts "u", the byte 0xB5
+// and U+00B5 in UTF-8 for micro. On failure value is left unchanged.
+bool ParseWithPrefix(const std::string& text, const std::string& unit, double& value);
+
+// Factor of an SI prefix letter; false for a character that is no prefix.
+bool PrefixFactor(char letter, double& factor);
