@@ -126,45 +126,26 @@ bool PrefixFactor(char letter, double& factor) {
 }
 
 std::string FormatWithPrefix(double value, const std::string& unit) {
+  struct Prefix {
+    double factor;
+    const char* letter;
+  };
+  static const Prefix kPrefixes[] = {{1e12, "T"}, {1e9, "G"},         {1e6, "M"},  {1e3, "k"},   {1.0, ""},
+                                     {1e-3, "m"}, {1e-6, "\xC2\xB5"}, {1e-9, "n"}, {1e-12, "p"}, {1e-15, "f"}};
   const double sign = value < 0 ? -1.0 : 1.0;
   const double a = std::fabs(value);
-  double factor = 1.0;
-  std::string letter;
-  if (a >= 1e12) {
-    factor = 1e12;
-    letter = "T";
-  } else if (a >= 1e9) {
-    factor = 1e9;
-    letter = "G";
-  } else if (a == 0.0) {
-    letter = " ";
-  } else if (a >= 1e6) {
-    factor = 1e6;
-    letter = "M";
-  } else if (a >= 1e3) {
-    factor = 1e3;
-    letter = "k";
-  } else if (a >= 1.0) {
-  } else if (a >= 1e-3) {
-    factor = 1e-3;
-    letter = "m";
-  } else if (a >= 1e-6) {
-    factor = 1e-6;
-    letter = kMicroUtf8;
-  } else if (a >= 1e-9) {
-    factor = 1e-9;
-    letter = "n";
-  } else if (a >= 1e-12) {
-    factor = 1e-12;
-    letter = "p";
-  } else if (a >= 1e-15) {
-    factor = 1e-15;
-    letter = "f";
+  Prefix chosen{1e-18, "a"};
+  if (a == 0.0) {
+    chosen = {1.0, " "};
   } else {
-    factor = 1e-18;
-    letter = "a";
+    for (const auto& prefix : kPrefixes) {
+      if (a >= prefix.factor) {
+        chosen = prefix;
+        break;
+      }
+    }
   }
-  return FormatGeneral(sign * a / factor, 4) + " " + letter + unit;
+  return FormatGeneral(sign * a / chosen.factor, 4) + " " + chosen.letter + unit;
 }
 
 bool ParseWithPrefix(const std::string& rawText, const std::string& rawUnit, double& value) {
