@@ -68,6 +68,7 @@ class HostPort {
   virtual void Send(int id, std::intptr_t argument) = 0;
 
   // Numbered periodic timers whose ticks run on the UI thread. Starting a running id restarts it.
+  // Worker-safe: the acquisition threads start and kill their wait timers; the change takes effect on the UI thread.
   virtual void StartTimer(int id, int periodMs, TimerHandler onTick) = 0;
   virtual void KillTimer(int id) = 0;
   virtual bool TimerRunning(int id) const = 0;
