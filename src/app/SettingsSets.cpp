@@ -95,6 +95,7 @@ void SettingsSets::PrepareAll(SettingsRecord& record) {
 }
 
 bool SettingsSets::LoadSettings(int target) {
+  if (target < 0 || target >= kSetCount) return false;
   SettingsRecord& record = Set(target);
   const int choice = host_.AskChoice("Really load settings?",
                                      "This action may corrupt Quarbel operation.\n"
@@ -143,6 +144,7 @@ bool SettingsSets::LoadSettings(int target) {
 }
 
 bool SettingsSets::SaveSettings(int target, const InterfaceVoltageRanges& ranges) {
+  if (target < 0 || target >= kSetCount) return false;
   SettingsRecord& record = Set(target);
   FileChoiceRequest request;
   request.title = "Save settings on file ...";

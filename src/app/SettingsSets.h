@@ -53,10 +53,10 @@ class SettingsSets {
   void Undo();
   void Redo();
   int UndoIndex() const { return undoIndex_; }
-  const SettingsRecord& UndoSlot(int slot) const { return undoRing_[slot % kUndoSlots]; }
+  const SettingsRecord& UndoSlot(int slot) const { return undoRing_[((slot % kUndoSlots) + kUndoSlots) % kUndoSlots]; }
 
   // "Load Settings" into the given set (the current one from the menu): confirmation, file choice,
-  // a trial read, then the read into the set. True when the set was loaded.
+  // a trial read, then the read into the set. True when the set was loaded; false for a target other than 0 or 1.
   bool LoadSettings(int target);
   // "Save Settings" of the given set. True only when the file was completely written and in place.
   bool SaveSettings(int target, const InterfaceVoltageRanges& ranges = {});

@@ -31,8 +31,8 @@ class SettingsRecord {
   void CopyFrom(const SettingsRecord& other);
 
   // Reads the fields in file order from an open stream; path becomes fileName whatever the outcome.
-  // Fields read before a failure keep their new values. Out-of-range values are put to the user as
-  // "Please confirm" questions. Without a preparer, each descriptor read gets ChannelDescriptor::Prepare.
+  // Fields read before a failure keep their new values, except an impossible channel count and a value
+  // the user refused. Out-of-range values are put to the user as "Please confirm" questions. Without a preparer, each descriptor read gets ChannelDescriptor::Prepare.
   bool ReadFromFile(std::FILE* stream, const std::string& path, HostPort& host,
                     const DescriptorPreparer& prepare = {});
   // Writes every field in file order; the two range fields are the present interface's
