@@ -1,0 +1,206 @@
+#include "stim/StimulationRecord.h"
+
+#include <string>
+
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/HostPort.h"
+#include "base/NumberFormat.h"
+
+namespace {
+// Reading asks before accepting a value outside its inclusive range; false when the user says no.
+bool Confirmed(const char* key, const std::string& valueText, HostPort& host) {
+  return host.Confirm(std::string("Warning: Parameter ") + key + "has a value of " + valueText +
+                      " - This seems to be incorrect" + "\r\n Do you want to continue anyway to load this setting file?");
+}
+
+bool InRangeOrConfirmed(const char* key, std::int32_t value, std::int32_t low, std::int32_t high, HostPort& host) {
+  return (low <= value && value <= high) || Confirmed(key, std::to_string(value), host);
+}
+
+bool InRangeOrConfirmed(const char* key, double value, double low, double high, HostPort& host) {
+  return (low <= value && value <= high) || Confirmed(key, FormatGeneral(value, 8), host);
+}
+}  // namespace
+
+bool WriteOnFile(const QrStimSegment& segment, BinaryWriter& writer, int version) {
+  writer.WriteI32(segment.segmentClass);
+  writer.WriteI32(segment.atHolding);
+  writer.WriteF64(segment.voltageMv);
+  writer.WriteF64(segment.durationMs);
+  writer.WriteF64(segment.vFactor);
+  writer.WriteF64(segment.deltaVMv);
+  writer.WriteF64(segment.tFactor);
+  writer.WriteF64(segment.deltaTMs);
+  writer.WriteI32(segment.WavePointCount());
+  for (std::int32_t value : segment.reserved) writer.WriteI32(value);
+  if (version > 2) {
+    for (double point : segment.wavePoints) writer.WriteF64(point);
+  }
+  return writer.ok();
+}
+
+bool ReadFromFile(QrStimSegment& segment, BinaryReader& reader, int version) {
+  segment.segmentClass = reader.ReadI32();
+  segment.atHolding = reader.ReadI32();
+  segment.voltageMv = reader.ReadF64();
+  segment.durationMs = reader.ReadF64();
+  segment.vFactor = reader.ReadF64();
+  segment.deltaVMv = reader.ReadF64();
+  segment.tFactor = reader.ReadF64();
+  segment.deltaTMs = reader.ReadF64();
+  segment.wavePoints.clear();
+  segment.wavePoints.shrink_to_fit();
+  const std::int32_t count = reader.ReadI32();
+  for (std::int32_t& value : segment.reserved) value = reader.ReadI32();
+  if (!reader.ok()) return false;
+  if (version > 2 && count > 0) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(double);
+    if (bytes > reader.Remaining()) {
+      reader.Fail();
+      return false;
+    }
+    segment.wavePoints.resize(static_cast<std::size_t>(count));
+    for (double& point : segment.wavePoints) point = reader.ReadF64();
+  }
+  return reader.ok();
+}
+
+bool WriteOnFile(const QrStimulation& stimulation, BinaryWriter& writer, int version, HostPort& host) {
+  writer.WriteI32(stimulation.NumberOfSegments());
+  for (const QrStimSegment* segment = stimulation.segments.get(); segment != nullptr; segment = segment->Next()) {
+    if (!WriteOnFile(*segment, writer, version)) {
+      host.Alert("Error writing list of segments in WriteOnFile");
+      return false;
+    }
+  }
+  writer.WriteString(stimulation.name);
+  writer.WriteF64(stimulation.sampleIntervalMs);
+  writer.WriteF64(stimulation.reservedTime);
+  writer.WriteF64(stimulation.sweepIntervalS);
+  writer.WriteI32(stimulation.numberOfSweeps);
+  writer.WriteI32(stimulation.numberOfRepeats);
+  writer.WriteF64(stimulation.repeatWaitS);
+  writer.WriteString(stimulation.linkedSequence);
+  writer.WriteF64(stimulation.linkWaitS);
+  writer.WriteI32(stimulation.numberOfLeaks);
+  writer.WriteF64(stimulation.leakSize);
+  writer.WriteF64(stimulation.leakHoldingMv);
+  writer.WriteI32(stimulation.leakAlternate);
+  writer.WriteI32(stimulation.reservedInt16);
+  writer.WriteF64(stimulation.leakDelayS);
+  writer.WriteI32(stimulation.reservedInt18);
+  writer.WriteI32(stimulation.relevantXSegment);
+  writer.WriteI32(stimulation.relevantYSegment);
+  writer.WriteI32(stimulation.writeEnable);
+  writer.WriteI32(stimulation.reservedInt22);
+  writer.WriteI32(stimulation.secondRelevantYSegment);
+  for (std::int32_t value : stimulation.reservedInts24) writer.WriteI32(value);
+  writer.WriteI32(stimulation.absoluteVoltages);
+  for (std::int32_t value : stimulation.reservedInts28) writer.WriteI32(value);
+  for (const QrStimulation::ChannelEntry& entry : stimulation.channelEntries) {
+    writer.WriteI32(entry.number);
+    writer.WriteBytes(&entry.first, 1);
+    writer.WriteBytes(&entry.second, 1);
+  }
+  writer.WriteF64(stimulation.reservedDouble32);
+  writer.WriteI32(stimulation.reservedInt33);
+  writer.WriteI32(stimulation.useAlternativeOutput);
+  writer.WriteI32(stimulation.waitBeforeFirstSweep);
+  return writer.ok();
+}
+
+bool ReadFromFile(QrStimulation& stimulation, BinaryReader& reader, int version, HostPort& host) {
+  const std::int32_t segmentCount = reader.ReadI32();
+  if (!reader.ok()) return false;
+  if (!InRangeOrConfirmed("NumberOfSegments", segmentCount, -1, 10000, host)) return false;
+
+  // Segments are added one by one as their records are read, so a hostile count costs no more than the file holds.
+  stimulation.segments.reset();
+  QrStimSegment* last = nullptr;
+  int segmentsRead = 0;
+  while (segmentsRead < segmentCount) {
+    auto segment = std::make_unique<QrStimSegment>(&stimulation);
+    if (!ReadFromFile(*segment, reader, version)) break;
+    if (last == nullptr) {
+      last = segment.get();
+      stimulation.segments = std::move(segment);
+    } else {
+      last = ListInsertBehind(last, std::move(segment));
+    }
+    ++segmentsRead;
+  }
+  if (segmentsRead != segmentCount) {
+    host.Alert("ERROR IN STIMSEGEMNTS in QrStimulation::ReadFromFile");
+    return false;
+  }
+
+  stimulation.name = reader.ReadString();
+  stimulation.sampleIntervalMs = reader.ReadF64();
+  if (!reader.ok()) return false;
+  if (!InRangeOrConfirmed("SampleInterval", stimulation.sampleIntervalMs, 0.0, 100000.0, host)) return false;
+  stimulation.reservedTime = reader.ReadF64();
+  stimulation.sweepIntervalS = reader.ReadF64();
+  stimulation.numberOfSweeps = reader.ReadI32();
+  if (!reader.ok()) return false;
+  if (!InRangeOrConfirmed("NumberSweeps", stimulation.numberOfSweeps, 0, 100000, host)) return false;
+  stimulation.numberOfRepeats = reader.ReadI32();
+  if (!reader.ok()) return false;
+  if (!InRangeOrConfirmed("NumberRepeats", stimulation.numberOfRepeats, 0, 100000, host)) return false;
+  stimulation.repeatWaitS = reader.ReadF64();
+  if (!reader.ok()) return false;
+  if (!InRangeOrConfirmed("RepeatWait", stimulation.repeatWaitS, 0.0, 10000.0, host)) return false;
+  stimulation.linkedSequence = reader.ReadString();
+  stimulation.linkWaitS = reader.ReadF64();
+  stimulation.numberOfLeaks = reader.ReadI32();
+  stimulation.leakSize = reader.ReadF64();
+  stimulation.leakHoldingMv = reader.ReadF64();
+  stimulation.leakAlternate = reader.ReadI32();
+  stimulation.reservedInt16 = reader.ReadI32();
+  stimulation.leakDelayS = reader.ReadF64();
+  stimulation.reservedInt18 = reader.ReadI32();
+  stimulation.relevantXSegment = reader.ReadI32();
+  stimulation.relevantYSegment = reader.ReadI32();
+  stimulation.writeEnable = reader.ReadI32();
+  stimulation.reservedInt22 = reader.ReadI32();
+  stimulation.secondRelevantYSegment = reader.ReadI32();
+  for (std::int32_t& value : stimulation.reservedInts24) value = reader.ReadI32();
+  stimulation.absoluteVoltages = reader.ReadI32();
+  for (std::int32_t& value : stimulation.reservedInts28) value = reader.ReadI32();
+  for (QrStimulation::ChannelEntry& entry : stimulation.channelEntries) {
+    entry.number = reader.ReadI32();
+    reader.ReadBytes(&entry.first, 1);
+    reader.ReadBytes(&entry.second, 1);
+  }
+  stimulation.reservedDouble32 = reader.ReadF64();
+  stimulation.reservedInt33 = reader.ReadI32();
+  stimulation.useAlternativeOutput = reader.ReadI32();
+  stimulation.waitBeforeFirstSweep = reader.ReadI32();
+  return reader.ok();
+}
+
+bool WriteListOnFile(BinaryWriter& writer, const QrStimulation* list, int version, HostPort& host) {
+  for (const QrStimulation* stimulation = list; stimulation != nullptr; stimulation = stimulation->Next()) {
+    if (!WriteOnFile(*stimulation, writer, version, host)) {
+      host.Alert("Could not write stim segment in procedure WriteListOnFile");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<QrStimulation> ReadListFromFile(BinaryReader& reader, int version, HostPort& host) {
+  std::unique_ptr<QrStimulation> list;
+  QrStimulation* last = nullptr;
+  while (reader.ok() && !reader.AtEnd()) {
+    auto stimulation = std::make_unique<QrStimulation>();
+    if (!ReadFromFile(*stimulation, reader, version, host)) break;
+    if (last == nullptr) {
+      last = stimulation.get();
+      list = std::move(stimulation);
+    } else {
+      last = ListInsertBehind(last, std::move(stimulation));
+    }
+  }
+  return list;
+}
