@@ -80,20 +80,6 @@ void SettingsSets::Redo() {
   Current().CopyFrom(undoRing_[undoIndex_]);
 }
 
-void SettingsSets::PrepareAll(SettingsRecord& record) {
-  auto prepare = [&](ChannelDescriptor& descriptor) {
-    if (prepare_)
-      prepare_(descriptor, host_);
-    else
-      descriptor.Prepare(host_);
-  };
-  for (auto& descriptor : record.channelDescriptors) prepare(descriptor);
-  prepare(record.bandwidth);
-  prepare(record.temperature);
-  prepare(record.userParam1);
-  prepare(record.userParam2);
-}
-
 bool SettingsSets::LoadSettings(int target) {
   if (target < 0 || target >= kSetCount) return false;
   SettingsRecord& record = Set(target);
@@ -130,7 +116,7 @@ bool SettingsSets::LoadSettings(int target) {
     loaded = record.ReadFromFile(stream.get(), *path, host_, prepare_);
     if (!loaded) {
       record.CopyFrom(before);
-      PrepareAll(record);
+      record.PrepareDescriptors(host_, prepare_);
     }
   }
   host_.SetWaitCursor(false);

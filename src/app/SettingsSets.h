@@ -63,7 +63,6 @@ class SettingsSets {
 
  private:
   static int ClampedIndex(int index) { return index == 1 ? 1 : 0; }
-  void PrepareAll(SettingsRecord& record);
 
   HostPort& host_;
   std::function<bool()> acquisitionRunning_;

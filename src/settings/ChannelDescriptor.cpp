@@ -21,6 +21,13 @@ ChannelDescriptor ChannelDescriptor::DefaultForParameter(const std::string& unit
 
 void ChannelDescriptor::Prepare(HostPort&) {}
 
+void ChannelDescriptor::PrepareWith(const DescriptorPreparer& prepare, HostPort& host) {
+  if (prepare)
+    prepare(*this, host);
+  else
+    Prepare(host);
+}
+
 void ChannelDescriptor::CopyStoredFields(const ChannelDescriptor& other) {
   name = other.name;
   enabled = other.enabled;

@@ -3,7 +3,11 @@
 #include <functional>
 #include <string>
 
+class ChannelDescriptor;
 class HostPort;
+
+// Prepares one descriptor after it was read; lets a layer above the settings supply the preparation.
+using DescriptorPreparer = std::function<void(ChannelDescriptor& descriptor, HostPort& host)>;
 
 // How the current value of a channel gain or an auxiliary reading is obtained. The stored fields are
 // written to the settings file in declaration order. The prepared state (current value, and the loaded
@@ -27,6 +31,8 @@ class ChannelDescriptor {
   // Loads the table or compiles the equation named by the stored fields. Called for every descriptor
   // just read from a settings file; does nothing yet.
   void Prepare(HostPort& host);
+  // The given preparation, or Prepare when it is empty.
+  void PrepareWith(const DescriptorPreparer& prepare, HostPort& host);
 
   // --- stored fields, in file order
   std::string name;              // label, not edited by the dialogs
@@ -45,6 +51,3 @@ class ChannelDescriptor {
  private:
   void CopyStoredFields(const ChannelDescriptor& other);
 };
-
-// Prepares one descriptor after it was read; lets a layer above the settings supply the preparation.
-using DescriptorPreparer = std::function<void(ChannelDescriptor& descriptor, HostPort& host)>;

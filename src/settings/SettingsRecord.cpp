@@ -69,10 +69,7 @@ class FieldReader {
       host_.Alert("could not read table name of channel descriptor");
       return false;
     }
-    if (prepare_)
-      prepare_(descriptor, host_);
-    else
-      descriptor.Prepare(host_);
+    descriptor.PrepareWith(prepare_, host_);
     return true;
   }
 
@@ -291,6 +288,11 @@ bool SettingsRecord::WriteToFile(std::FILE* stream, double adcVoltageRangeV, dou
   BinaryWriter writer(stream);
   FieldWriter fields(writer);
   return VisitFields(fields, *this, adcVoltageRangeV, dacVoltageRangeV) && writer.ok();
+}
+
+void SettingsRecord::PrepareDescriptors(HostPort& host, const DescriptorPreparer& prepare) {
+  for (auto& descriptor : channelDescriptors) descriptor.PrepareWith(prepare, host);
+  for (auto* descriptor : {&bandwidth, &temperature, &userParam1, &userParam2}) descriptor->PrepareWith(prepare, host);
 }
 
 bool SettingsRecord::SetActiveChannel(int index) {

@@ -39,6 +39,9 @@ class SettingsRecord {
   // ADC and DAC voltage ranges (GetADCVoltageRange, GetDAVoltageCRange).
   bool WriteToFile(std::FILE* stream, double adcVoltageRangeV, double dacVoltageRangeV) const;
 
+  // Prepares all twenty descriptors, e.g. after they were restored or edited.
+  void PrepareDescriptors(HostPort& host, const DescriptorPreparer& prepare = {});
+
   // Accepted only for 0 <= index < numberOfChannels.
   bool SetActiveChannel(int index);
   // Accepted only for 1..4; when the count grows the active channel returns to the preferred one.
