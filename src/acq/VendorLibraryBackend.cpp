@@ -1,0 +1,48 @@
+#include "acq/VendorLibraryBackend.h"
+
+#include "base/HostPort.h"
+
+VendorLibraryBackend::VendorLibraryBackend(HostPort& host, std::string profileEntry, std::string linuxDefaultFileName)
+    : host_(host), profileEntry_(std::move(profileEntry)), linuxDefaultFileName_(std::move(linuxDefaultFileName)) {}
+
+bool VendorLibraryBackend::Open() {
+  if (!library_) {
+    libraryFileName_ = VendorLibraryFileName(host_, profileEntry_, linuxDefaultFileName_);
+    std::string reason;
+    library_ = DynamicLibrary::Load(libraryFileName_, reason);
+    if (!library_) {
+      ReportMissingLibrary(reason);
+      return false;
+    }
+  }
+  return OpenDevice(*library_);
+}
+
+void VendorLibraryBackend::Close() { ReleaseLibrary(); }
+
+bool VendorLibraryBackend::OpenDevice(const DynamicLibrary& /*library*/) {
+  ReleaseLibrary();
+  return false;
+}
+
+bool VendorLibraryBackend::StimAndSampleSeveralChannels(int, std::span<const std::int16_t>, int, int, double,
+                                                        std::span<std::int16_t>, std::span<const std::int16_t>,
+                                                        std::span<std::int16_t>) {
+  return false;
+}
+
+bool VendorLibraryBackend::ScanProgress(std::int32_t& /*pointsAvailable*/) { return false; }
+
+bool VendorLibraryBackend::GapFreeSeveralChannels(int, std::span<const std::int16_t>, int, double) { return false; }
+
+void VendorLibraryBackend::ScanGapFreeProgress(std::span<std::int16_t>, std::int32_t& pointsDelivered) {
+  pointsDelivered = 0;
+}
+
+std::int16_t VendorLibraryBackend::Read(int /*adcInput*/) { return 0; }
+
+bool VendorLibraryBackend::Write(int, std::int32_t) { return false; }
+
+bool VendorLibraryBackend::SetDigIOLow(int, std::uint16_t) { return false; }
+
+bool VendorLibraryBackend::SetDigIOHigh(int, std::uint16_t) { return false; }
