@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/FirstDrawing.h"
+#include "app/InterfaceChoice.h"
+#include "app/MessageLineStore.h"
+#include "app/RecentFileList.h"
+#include "app/SettingsSets.h"
+#include "app/ShutdownSequence.h"
+#include "app/WindowMessages.h"
+
+class HostPort;
+
+// What the application object and the main frame own, without any window: the host port, the message
+// lines, the interface choice, the settings sets, the recent files and the table of window messages.
+// The Qt application builds its windows around one instance.
+class QuarbelCore {
+ public:
+  static constexpr const char* kDataFileSection = "DataFileNameSection";
+  static constexpr const char* kDataFileEntry = "DataFileNameItem";
+  static constexpr const char* kDefaultDataFileName = "data.dat";
+
+  // Initialises the interface of a kind and reads ADC input 0 once.
+  using InterfaceStarter = std::function<InterfaceStartResult(int kind)>;
+
+  explicit QuarbelCore(HostPort& host);
+  QuarbelCore(const QuarbelCore&) = delete;
+  QuarbelCore& operator=(const QuarbelCore&) = delete;
+
+  HostPort& Host() { return host_; }
+  MessageLineStore& Messages() { return messages_; }
+  InterfaceChoice& Interface() { return interface_; }
+  const InterfaceChoice& Interface() const { return interface_; }
+  SettingsSets& Settings() { return settings_; }
+  RecentFileList& RecentFiles() { return recentFiles_; }
+  WindowMessages& WindowMessageTable() { return windowMessages_; }
+
+  // Without a starter every kind fails to start, so the program works offline.
+  void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
+  void SetDeviceNameSource(std::function<std::string()> source) { deviceName_ = std::move(source); }
+
+  // The main frame's start-up work that needs no window, in order: the interface choice from the profile,
+  // the interface start, the data-file folder and name, the undo ring, digital-input monitoring.
+  void ConstructFrameState();
+  // The interface line and a line with a single blank (the message window's first drawing).
+  void WriteInterfaceLine();
+  void RunFirstDrawing(const FirstDrawing::Steps& steps);
+
+  // A data file to open, from the command line, the recent files or a drop on the window.
+  void RequestOpenDataFile(const std::string& path);
+  const std::vector<std::string>& OpenRequests() const { return openRequests_; }
+
+  const std::string& DataFileDirectory() const { return dataFileDirectory_; }
+  const std::string& DataFileName() const { return dataFileName_; }
+
+  // The shutdown steps this core owns, around the window's wait and frame destruction.
+  ShutdownSequence::Steps ShutdownSteps(std::function<void(int)> wait, std::function<void()> destroyFrame);
+
+ private:
+  HostPort& host_;
+  MessageLineStore messages_;
+  InterfaceChoice interface_;
+  SettingsSets settings_;
+  RecentFileList recentFiles_;
+  WindowMessages windowMessages_;
+  InterfaceStarter interfaceStarter_;
+  std::function<std::string()> deviceName_;
+  std::string dataFileDirectory_;
+  std::string dataFileName_ = kDefaultDataFileName;
+  std::vector<std::string> openRequests_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+// The numbered messages the worker threads and timers send to the main window, and the table of what
+// the user-interface thread does with each. A part registers its handler when it is built; a message
+// without a handler is accepted and does nothing.
+class WindowMessages {
+ public:
+  static constexpr int kAcquisitionFinished = 1026;
+  static constexpr int kMessageLineWaiting = 1027;
+  static constexpr int kSequenceRunning = 1031;
+  static constexpr int kRepaintDataTree = 1032;
+  static constexpr int kDrawNewPoints = 1033;
+  static constexpr int kSealTestSweepReady = 1034;
+  static constexpr int kSweepEnded = 1035;
+  static constexpr int kStartSequence = 1036;
+  static constexpr int kOpenStimulationEditor = 1037;
+  static constexpr int kStartGapFree = 1038;
+  static constexpr int kShowNotStored = 1039;
+  static constexpr int kZapAgain = 1041;
+  static constexpr int kSealTestAgain = 1042;
+  static constexpr int kForgetScaling = 1043;
+  static constexpr int kDigitalInputChanged = 1044;
+  static constexpr int kSaveAfterSeries = 1046;
+  static constexpr int kButtonRightClick = 1047;
+  static constexpr int kResumeAfterWait = 1048;
+  static constexpr int kRefreshRunningFlag = 1049;
+  static constexpr int kShowAverageProgress = 1050;
+  static constexpr int kNewReadings = 1051;
+  static constexpr int kResumeAfterDoNothing = 1052;
+  static constexpr int kFirst = 1026;
+  static constexpr int kLast = 1052;
+
+  using Handler = std::function<void(std::intptr_t argument)>;
+
+  // Replaces the handler of id; an empty handler removes it.
+  void Register(int id, Handler handler);
+  bool HasHandler(int id) const;
+  // Runs the handler of id. False for an id outside 1026..1052 or one without a handler.
+  bool Dispatch(int id, std::intptr_t argument) const;
+
+ private:
+  std::map<int, Handler> handlers_;
+};
