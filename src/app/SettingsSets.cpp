@@ -34,7 +34,9 @@ const char* SettingsSets::ProfileSection(int index) {
   return ClampedIndex(index) == 0 ? "SettingsSecion" : "Settings2Secion";
 }
 
-const char* SettingsSets::ProfileEntry(int index) { return ClampedIndex(index) == 0 ? "SettingsItem" : "Settings2Item"; }
+const char* SettingsSets::ProfileEntry(int index) {
+  return ClampedIndex(index) == 0 ? "SettingsItem" : "Settings2Item";
+}
 
 void SettingsSets::ReadSetsAtStartup() {
   for (int index = 0; index < kSetCount; ++index) {
@@ -145,7 +147,8 @@ bool SettingsSets::SaveSettings(int target, const InterfaceVoltageRanges& ranges
     return false;
   }
   host_.SetWaitCursor(true);
-  const bool saved = record.WriteToFile(file.Stream(), ranges.adcVoltageRangeV, ranges.dacVoltageRangeV) && file.Commit();
+  const bool saved =
+      record.WriteToFile(file.Stream(), ranges.adcVoltageRangeV, ranges.dacVoltageRangeV) && file.Commit();
   host_.SetWaitCursor(false);
   if (!saved) {
     host_.Sorry("could not write set on file");

@@ -35,18 +35,18 @@ class ChannelDescriptor {
   void PrepareWith(const DescriptorPreparer& prepare, HostPort& host);
 
   // --- stored fields, in file order
-  std::string name;              // label, not edited by the dialogs
-  int enabled = 0;               // auxiliary parameters: the check box in front of the row
-  int adc = 0;                   // recorded channels: the ADC input recorded for this channel
+  std::string name;  // label, not edited by the dialogs
+  int enabled = 0;   // auxiliary parameters: the check box in front of the row
+  int adc = 0;       // recorded channels: the ADC input recorded for this channel
   std::string unit = "A";
-  double value = 1.0;            // used by source kind "Value"
-  double defaultValue = 1.0;     // used by source kind "Default"
+  double value = 1.0;         // used by source kind "Value"
+  double defaultValue = 1.0;  // used by source kind "Default"
   int sourceKind = kSourceDefault;
-  int sourceAdc = 0;             // ADC input read for kinds "ADC" and "Eqn."
-  std::string tableOrEquation;   // kind "ADC": table file path; kind "Eqn.": equation text
+  int sourceAdc = 0;            // ADC input read for kinds "ADC" and "Eqn."
+  std::string tableOrEquation;  // kind "ADC": table file path; kind "Eqn.": equation text
 
   // --- prepared state, in memory only
-  double currentValue = 0.0;     // result of the last evaluation
+  double currentValue = 0.0;  // result of the last evaluation
 
  private:
   void CopyStoredFields(const ChannelDescriptor& other);

@@ -229,8 +229,7 @@ bool VisitFields(Visitor& v, Record& r, double adcVoltageRangeV, double dacVolta
   for (auto& command : r.commandStrings)
     if (!v.String(command)) return false;
   for (auto& trigger : r.commandTriggers)
-    if (!(v.Int(trigger.onDigitalInput) && v.Int(trigger.digitalInputLine) && v.Int(trigger.levelHigh)))
-      return false;
+    if (!(v.Int(trigger.onDigitalInput) && v.Int(trigger.digitalInputLine) && v.Int(trigger.levelHigh))) return false;
   if (!(v.Int(r.keepLastUnsavedSeries) && v.Int(r.parameterUpdateTimeMs) && v.Int(r.updateDiskFileAfterEachSeries) &&
         v.Int(r.redrawShowsNumbers) && v.Int(r.exportTimeFormat) && v.Int(r.exportDataFormat) &&
         v.Int(r.gapFreeAsOneSweep) && v.Int(r.showRecordingModeOnStartup) && v.Int(r.noTreePopupMenu) &&
@@ -244,12 +243,12 @@ bool VisitFields(Visitor& v, Record& r, double adcVoltageRangeV, double dacVolta
     if (!v.Double(fraction)) return false;
   if (!(v.Int(r.usePolluxController) && v.Double(r.soundF0Hz) && v.Double(r.soundR0MOhm) &&
         v.Double(r.soundSensitivity) && v.Double(r.soundHzPerMv) && v.Int(r.subtractBaseline) &&
-        v.Int(r.capacityAnalysisOn) && v.Int(r.cyclesToSkip) && v.Double(r.offsetPhi) && v.Int(r.rsCmCompensationUsed) &&
-        v.Double(r.compensatedRsMOhm) && v.Double(r.compensatedCmPf) && v.Double(r.modelCmPf) &&
-        v.Double(r.modelRsMOhm) && v.String(r.modelLeakFunction) && v.Int(r.modelIncludesRsCmLeak) &&
-        v.Int(r.modelStochastic) && v.Int(r.modelNumberOfChannels) && v.Int(r.modelIterationsPerStep) &&
-        v.Double(r.reservedDouble) && v.Double(r.modelErrorTolerance) && v.Double(r.modelStimulusFilterTauUs) &&
-        v.Int(r.largeSealWindow)))
+        v.Int(r.capacityAnalysisOn) && v.Int(r.cyclesToSkip) && v.Double(r.offsetPhi) &&
+        v.Int(r.rsCmCompensationUsed) && v.Double(r.compensatedRsMOhm) && v.Double(r.compensatedCmPf) &&
+        v.Double(r.modelCmPf) && v.Double(r.modelRsMOhm) && v.String(r.modelLeakFunction) &&
+        v.Int(r.modelIncludesRsCmLeak) && v.Int(r.modelStochastic) && v.Int(r.modelNumberOfChannels) &&
+        v.Int(r.modelIterationsPerStep) && v.Double(r.reservedDouble) && v.Double(r.modelErrorTolerance) &&
+        v.Double(r.modelStimulusFilterTauUs) && v.Int(r.largeSealWindow)))
     return false;
   if constexpr (reading) r.fastSealTest = 0;
   return v.Int(r.fastSealTest) && v.Int(r.modelMaxIterations) && v.Int(r.continuousSealTest) &&

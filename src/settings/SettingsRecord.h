@@ -32,9 +32,9 @@ class SettingsRecord {
 
   // Reads the fields in file order from an open stream; path becomes fileName whatever the outcome.
   // Fields read before a failure keep their new values, except an impossible channel count and a value
-  // the user refused. Out-of-range values are put to the user as "Please confirm" questions. Without a preparer, each descriptor read gets ChannelDescriptor::Prepare.
-  bool ReadFromFile(std::FILE* stream, const std::string& path, HostPort& host,
-                    const DescriptorPreparer& prepare = {});
+  // the user refused. Out-of-range values are put to the user as "Please confirm" questions. Without a preparer, each
+  // descriptor read gets ChannelDescriptor::Prepare.
+  bool ReadFromFile(std::FILE* stream, const std::string& path, HostPort& host, const DescriptorPreparer& prepare = {});
   // Writes every field in file order; the two range fields are the present interface's
   // ADC and DAC voltage ranges (GetADCVoltageRange, GetDAVoltageCRange).
   bool WriteToFile(std::FILE* stream, double adcVoltageRangeV, double dacVoltageRangeV) const;
@@ -50,8 +50,8 @@ class SettingsRecord {
   void ScaleDisplayGain(int channelIndex, double factor);
 
   // --- stored fields, in file order
-  int numberOfChannels = 1;       // 1..4
-  double stimulusScale = 0.1;     // stimulus units to DAC volts
+  int numberOfChannels = 1;    // 1..4
+  double stimulusScale = 0.1;  // stimulus units to DAC volts
   int stimulusDac = 0;
   double voltageInputScale = 10.0;
   int voltageInputAdc = 1;
@@ -84,7 +84,7 @@ class SettingsRecord {
   double gapFreeSampleTimeMs = 0.1;
   double gapFreeTimeWindowS = 1.0;
   int noOnlineAnalysis = 0;
-  int exportKind = 0;  // 0..8, 8 = ABF
+  int exportKind = 0;    // 0..8, 8 = ABF
   int onlineYValue = 0;  // index in the online plot's "Y" list, 0..200
   int onlineXValue = 0;  // index in the "X" list, 0..200
   int invertY = 0;

@@ -1,16 +1,17 @@
+#include "app/SettingsSets.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
 
 #include "FakeHost.h"
 #include "TempDir.h"
-#include "app/SettingsSets.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 void WriteSettings(const std::string& path, const SettingsRecord& record) {
   std::FILE* stream = std::fopen(path.c_str(), "wb");
@@ -93,8 +92,7 @@ TEST_F(SettingsSetsTest, StartupReadsTheFilesNamedInTheProfile) {
   EXPECT_EQ(Bytes(sets.Set(1)), Bytes(SettingsRecord()));
   EXPECT_EQ(sets.Set(1).fileName, "");
   EXPECT_EQ(sets.InitialBufferBytes(), 4097);
-  for (int slot = 0; slot < SettingsSets::kUndoSlots; ++slot)
-    EXPECT_EQ(sets.UndoSlot(slot).numberOfChannels, 3);
+  for (int slot = 0; slot < SettingsSets::kUndoSlots; ++slot) EXPECT_EQ(sets.UndoSlot(slot).numberOfChannels, 3);
   EXPECT_TRUE(host.Reports().empty());
 }
 

@@ -1,3 +1,5 @@
+#include "settings/SettingsRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "FakeHost.h"
 #include "TempDir.h"
 #include "base/BinaryWriter.h"
-#include "settings/SettingsRecord.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ class PatternFile {
     std::FILE* stream = std::tmpfile();
     BinaryWriter w(stream);
     writer_ = &w;
-    I(3);                 // number of channels
-    D();                  // stimulus scale
-    I();                  // stimulus DAC
-    D(-7.25);             // voltage input scale
-    I();                  // voltage input ADC
-    D(10.24), D(5.0);     // interface ranges
-    I();                  // reserved
+    I(3);              // number of channels
+    D();               // stimulus scale
+    I();               // stimulus DAC
+    D(-7.25);          // voltage input scale
+    I();               // voltage input ADC
+    D(10.24), D(5.0);  // interface ranges
+    I();               // reserved
     for (int d = 0; d < 20; ++d) Descriptor(d);
     I(), I(-123), I(456), D(12.5), D(), I(), I(), I(), I(), I(), I(), I(7);  // 13..24
     for (int i = 0; i < 16; ++i) D(), D(), D(), D();
