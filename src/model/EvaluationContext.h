@@ -1,0 +1,21 @@
+#pragma once
+
+struct Formula;
+
+// What one evaluation of a formula sees. Every vector comes with its element count; a reference outside
+// a vector, or into an absent one (null pointer), reads as 0, so no formula can read out of range.
+struct EvaluationContext {
+  double x = 0.0;
+  const double* parameters = nullptr;
+  int parameterCount = 0;
+  const double* probabilities = nullptr;
+  int probabilityCount = 0;
+  const double* variables = nullptr;
+  int variableCount = 0;
+  const Formula* functions = nullptr;
+  int functionCount = 0;
+  // rates[i][j] for 0 <= i < rateRows and 0 <= j < rateColumns.
+  const double* const* rates = nullptr;
+  int rateRows = 0;
+  int rateColumns = 0;
+};
