@@ -4,13 +4,6 @@
 #include "base/HostPort.h"
 #include "settings/SettingsRecord.h"
 
-InterfaceChoice InterfaceChoiceFromProfileValue(const std::string& value) {
-  InterfaceChoice choice;
-  choice.interfaceOn = !value.empty();
-  if (value.size() == 1 && value[0] >= '1' && value[0] <= '6') choice.kind = value[0] - '0';
-  return choice;
-}
-
 bool InitializeInterfaceAtStartup(AdDaInterface& adda, HostPort& host, int kind, bool interfaceOn,
                                   const SettingsRecord& settings) {
   if (!adda.Initialize(kind)) return false;
@@ -22,27 +15,30 @@ bool InitializeInterfaceAtStartup(AdDaInterface& adda, HostPort& host, int kind,
   return interfaceOn;
 }
 
-std::string InterfaceLine(AdDaInterface& adda, bool interfaceOn) {
+std::string InterfaceLine(InterfaceKind kind, bool interfaceOn, const std::string& deviceName) {
   if (!interfaceOn) return "Could not initialize interface: will work offline.";
-  std::string name;
-  switch (adda.GetInterfaceKind()) {
+  switch (kind) {
     case InterfaceKind::Offline:
       return "Working offline.";
     case InterfaceKind::Nidaq:
-      adda.GetDeviceName(name);
-      return "National Instruments interface " + name + " (traditional Nidaq) initialized.";
+      return "National Instruments interface " + deviceName + " (traditional Nidaq) initialized.";
     case InterfaceKind::Itc16:
       return "ITC16 interface initialized.";
     case InterfaceKind::Itc18:
       return "ITC18 interface initialized.";
     case InterfaceKind::Nidaqmx:
-      adda.GetDeviceName(name);
-      return "National Instruments interface  " + name + " (Nidaqmx) initialized.";
+      return "National Instruments interface  " + deviceName + " (Nidaqmx) initialized.";
     case InterfaceKind::MarkovModel:
       return "Markov Model interface ";
     default:
       return "Undefined interface.";
   }
+}
+
+std::string InterfaceLine(AdDaInterface& adda, bool interfaceOn) {
+  std::string name;
+  adda.GetDeviceName(name);
+  return InterfaceLine(adda.GetInterfaceKind(), interfaceOn, name);
 }
 
 void WriteInterfaceLines(AdDaInterface& adda, HostPort& host, bool interfaceOn) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "FakeBackend.h"
+#include "FakeHost.h"
+#include "acq/AdDaInterface.h"
+#include "settings/SettingsRecord.h"
+
+// A layer on the fake host, with the settings it reads at each start of an acquisition.
+class AdDaTest : public ::testing::Test {
+ protected:
+  AdDaTest() {
+    adda.SetSettingsSource([this] { return &settings; });
+  }
+
+  FakeBackend& Register(InterfaceKind kind) {
+    auto backend = std::make_unique<FakeBackend>();
+    FakeBackend& reference = *backend;
+    adda.RegisterBackend(kind, std::move(backend));
+    return reference;
+  }
+
+  // Registers a back-end for the kind and opens it.
+  FakeBackend& Open(InterfaceKind kind) {
+    FakeBackend& backend = Register(kind);
+    EXPECT_TRUE(adda.Initialize(static_cast<int>(kind)));
+    host.ClearReports();
+    return backend;
+  }
+
+  FakeHost host;
+  std::atomic<bool> clipping{false};
+  SettingsRecord settings;
+  AdDaInterface adda{host, clipping};
+};
