@@ -147,19 +147,22 @@ T* ListInsertBehind(T* element, std::unique_ptr<T> chain) {
   return static_cast<T*>(ListNode::InsertBehind(element, std::move(chain)));
 }
 
+// Appends the chain behind last, which is the list's last element (none for an empty list), and returns
+// the new last element: building a list this way costs constant time per element.
+template <typename T>
+T* ListAppendBehindLast(std::unique_ptr<T>& head, T* last, std::unique_ptr<T> chain) {
+  if (last != nullptr) return ListInsertBehind(last, std::move(chain));
+  head = std::move(chain);
+  return ListLast(head.get());
+}
+
 // A new chain of copies (T's copy constructor) in the same order.
 template <typename T>
 std::unique_ptr<T> ListCopy(const T* head) {
   std::unique_ptr<T> copy;
   T* last = nullptr;
   for (const T* element = head; element != nullptr; element = element->Next()) {
-    auto item = std::make_unique<T>(*element);
-    if (last == nullptr) {
-      last = item.get();
-      copy = std::move(item);
-    } else {
-      last = ListInsertBehind(last, std::move(item));
-    }
+    last = ListAppendBehindLast(copy, last, std::make_unique<T>(*element));
   }
   return copy;
 }

@@ -53,6 +53,19 @@ double MeanBefore(std::span<const std::int16_t> samples, double limit) {
   return sum / (count + 1e-60);
 }
 
+// Sweep 1's value when no duration varies, else the largest over every sweep; nothing when a sweep fails.
+template <typename PerSweep>
+auto MaxOverSweeps(const QrStimulation& stimulation, PerSweep valueOfSweep) -> decltype(valueOfSweep(1)) {
+  auto maximum = valueOfSweep(1);
+  if (!maximum || !stimulation.AnyDurationVaries()) return maximum;
+  for (int k = 2; k <= stimulation.numberOfSweeps; ++k) {
+    const auto value = valueOfSweep(k);
+    if (!value) return std::nullopt;
+    maximum = std::max(*maximum, *value);
+  }
+  return maximum;
+}
+
 template <typename Sample>
 void StoreSample(std::byte* at, double value) {
   const Sample sample = TruncateSaturated<Sample>(value);
@@ -201,25 +214,11 @@ std::optional<double> QrStimulation::TotalDuration(int k, HostPort& host) const 
 }
 
 std::optional<int> QrStimulation::MaxPoints(HostPort& host) const {
-  std::optional<int> maximum = NumberOfPoints(1, host);
-  if (!maximum || !AnyDurationVaries()) return maximum;
-  for (int k = 2; k <= numberOfSweeps; ++k) {
-    const auto points = NumberOfPoints(k, host);
-    if (!points) return std::nullopt;
-    maximum = std::max(*maximum, *points);
-  }
-  return maximum;
+  return MaxOverSweeps(*this, [&](int k) { return NumberOfPoints(k, host); });
 }
 
 std::optional<double> QrStimulation::MaxTime(HostPort& host) const {
-  std::optional<double> maximum = TotalDuration(1, host);
-  if (!maximum || !AnyDurationVaries()) return maximum;
-  for (int k = 2; k <= numberOfSweeps; ++k) {
-    const auto duration = TotalDuration(k, host);
-    if (!duration) return std::nullopt;
-    maximum = std::max(*maximum, *duration);
-  }
-  return maximum;
+  return MaxOverSweeps(*this, [&](int k) { return TotalDuration(k, host); });
 }
 
 QrStimulation::RelevantValues QrStimulation::RelevantSegment(int k, int offset, double vHoldMv,

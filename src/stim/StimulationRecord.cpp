@@ -14,12 +14,14 @@ bool Confirmed(const char* key, const std::string& valueText, HostPort& host) {
                       " - This seems to be incorrect" + "\r\n Do you want to continue anyway to load this setting file?");
 }
 
-bool InRangeOrConfirmed(const char* key, std::int32_t value, std::int32_t low, std::int32_t high, HostPort& host) {
-  return (low <= value && value <= high) || Confirmed(key, std::to_string(value), host);
+// A value just read is accepted when the read succeeded and the value is in range or confirmed.
+bool Accepted(const BinaryReader& reader, const char* key, std::int32_t value, std::int32_t low, std::int32_t high,
+              HostPort& host) {
+  return reader.ok() && ((low <= value && value <= high) || Confirmed(key, std::to_string(value), host));
 }
 
-bool InRangeOrConfirmed(const char* key, double value, double low, double high, HostPort& host) {
-  return (low <= value && value <= high) || Confirmed(key, FormatGeneral(value, 8), host);
+bool Accepted(const BinaryReader& reader, const char* key, double value, double low, double high, HostPort& host) {
+  return reader.ok() && ((low <= value && value <= high) || Confirmed(key, FormatGeneral(value, 8), host));
 }
 }  // namespace
 
@@ -112,8 +114,7 @@ bool WriteOnFile(const QrStimulation& stimulation, BinaryWriter& writer, int ver
 
 bool ReadFromFile(QrStimulation& stimulation, BinaryReader& reader, int version, HostPort& host) {
   const std::int32_t segmentCount = reader.ReadI32();
-  if (!reader.ok()) return false;
-  if (!InRangeOrConfirmed("NumberOfSegments", segmentCount, -1, 10000, host)) return false;
+  if (!Accepted(reader, "NumberOfSegments", segmentCount, -1, 10000, host)) return false;
 
   // Segments are added one by one as their records are read, so a hostile count costs no more than the file holds.
   stimulation.segments.reset();
@@ -122,12 +123,7 @@ bool ReadFromFile(QrStimulation& stimulation, BinaryReader& reader, int version,
   while (segmentsRead < segmentCount) {
     auto segment = std::make_unique<QrStimSegment>(&stimulation);
     if (!ReadFromFile(*segment, reader, version)) break;
-    if (last == nullptr) {
-      last = segment.get();
-      stimulation.segments = std::move(segment);
-    } else {
-      last = ListInsertBehind(last, std::move(segment));
-    }
+    last = ListAppendBehindLast(stimulation.segments, last, std::move(segment));
     ++segmentsRead;
   }
   if (segmentsRead != segmentCount) {
@@ -137,19 +133,15 @@ bool ReadFromFile(QrStimulation& stimulation, BinaryReader& reader, int version,
 
   stimulation.name = reader.ReadString();
   stimulation.sampleIntervalMs = reader.ReadF64();
-  if (!reader.ok()) return false;
-  if (!InRangeOrConfirmed("SampleInterval", stimulation.sampleIntervalMs, 0.0, 100000.0, host)) return false;
+  if (!Accepted(reader, "SampleInterval", stimulation.sampleIntervalMs, 0.0, 100000.0, host)) return false;
   stimulation.reservedTime = reader.ReadF64();
   stimulation.sweepIntervalS = reader.ReadF64();
   stimulation.numberOfSweeps = reader.ReadI32();
-  if (!reader.ok()) return false;
-  if (!InRangeOrConfirmed("NumberSweeps", stimulation.numberOfSweeps, 0, 100000, host)) return false;
+  if (!Accepted(reader, "NumberSweeps", stimulation.numberOfSweeps, 0, 100000, host)) return false;
   stimulation.numberOfRepeats = reader.ReadI32();
-  if (!reader.ok()) return false;
-  if (!InRangeOrConfirmed("NumberRepeats", stimulation.numberOfRepeats, 0, 100000, host)) return false;
+  if (!Accepted(reader, "NumberRepeats", stimulation.numberOfRepeats, 0, 100000, host)) return false;
   stimulation.repeatWaitS = reader.ReadF64();
-  if (!reader.ok()) return false;
-  if (!InRangeOrConfirmed("RepeatWait", stimulation.repeatWaitS, 0.0, 10000.0, host)) return false;
+  if (!Accepted(reader, "RepeatWait", stimulation.repeatWaitS, 0.0, 10000.0, host)) return false;
   stimulation.linkedSequence = reader.ReadString();
   stimulation.linkWaitS = reader.ReadF64();
   stimulation.numberOfLeaks = reader.ReadI32();
@@ -195,12 +187,7 @@ std::unique_ptr<QrStimulation> ReadListFromFile(BinaryReader& reader, int versio
   while (reader.ok() && !reader.AtEnd()) {
     auto stimulation = std::make_unique<QrStimulation>();
     if (!ReadFromFile(*stimulation, reader, version, host)) break;
-    if (last == nullptr) {
-      last = stimulation.get();
-      list = std::move(stimulation);
-    } else {
-      last = ListInsertBehind(last, std::move(stimulation));
-    }
+    last = ListAppendBehindLast(list, last, std::move(stimulation));
   }
   return list;
 }
