@@ -189,35 +189,26 @@ std::int32_t AdDaInterface::GetDACRange() {
   }
 }
 
-double AdDaInterface::GetADCVoltageRange() {
+double AdDaInterface::FullScaleVolts(Converter converter) {
   switch (kind_.load()) {
     case InterfaceKind::Itc16:
     case InterfaceKind::Itc18:
       return 10.24;
     case InterfaceKind::Nidaqmx:
-      return CurrentBackend() ? CurrentBackend()->GetADCVoltageRange() : 10.0;
+      if (AdDaBackend* backend = CurrentBackend())
+        return converter == Converter::Adc ? backend->GetADCVoltageRange() : backend->GetDAVoltageCRange();
+      return 10.0;
     case InterfaceKind::ElementsUsb:
-      host_.Alert("ERROR IN GetADCVoltageRange()");
+      host_.Alert(converter == Converter::Adc ? "ERROR IN GetADCVoltageRange()" : "ERROR IN GetDAVoltageCRange()");
       return 10.0;
     default:
       return 10.0;
   }
 }
 
-double AdDaInterface::GetDAVoltageCRange() {
-  switch (kind_.load()) {
-    case InterfaceKind::Itc16:
-    case InterfaceKind::Itc18:
-      return 10.24;
-    case InterfaceKind::Nidaqmx:
-      return CurrentBackend() ? CurrentBackend()->GetDAVoltageCRange() : 10.0;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("ERROR IN GetDAVoltageCRange()");
-      return 10.0;
-    default:
-      return 10.0;
-  }
-}
+double AdDaInterface::GetADCVoltageRange() { return FullScaleVolts(Converter::Adc); }
+
+double AdDaInterface::GetDAVoltageCRange() { return FullScaleVolts(Converter::Dac); }
 
 double AdDaInterface::GetMinimumSampleIntervalInMilliseconds() {
   switch (kind_.load()) {
@@ -313,20 +304,22 @@ void AdDaInterface::CopyClippingCheckFromSettings() {
   clippingCheck_ = !settings || settings->noClippingCheck == 0;
 }
 
-bool AdDaInterface::SweepArgumentsValid(int channels, std::span<const std::int16_t> adcInputs, int points,
-                                        std::size_t outputSize, std::size_t stimulusSize) {
+bool AdDaInterface::PrepareSweep(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                                 std::span<std::int16_t> output, std::size_t stimulusSize) {
+  CopyClippingCheckFromSettings();
+  if (kind_.load() != InterfaceKind::Nidaqmx && !DacOutputValid(dacOutput)) return false;
   const bool valid = channels >= 1 && points >= 0 && adcInputs.size() >= static_cast<std::size_t>(channels) &&
-                     outputSize / static_cast<std::size_t>(channels) >= static_cast<std::size_t>(points) &&
+                     output.size() / static_cast<std::size_t>(channels) >= static_cast<std::size_t>(points) &&
                      stimulusSize >= static_cast<std::size_t>(points);
-  if (!valid) host_.WriteLine(kSweepRefused);
-  return valid;
-}
-
-void AdDaInterface::RememberSweep(int channels, int points, std::span<std::int16_t> output) {
+  if (!valid) {
+    host_.WriteLine(kSweepRefused);
+    return false;
+  }
   sweepChannels_ = channels;
   sweepPoints_ = points;
   sweepOutput_ = output;
   pointsChecked_ = 0;
+  return true;
 }
 
 bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs,
@@ -334,11 +327,8 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
                                                  std::span<std::int16_t> output,
                                                  std::span<const std::int16_t> stimulus,
                                                  std::span<std::int16_t> scratch) {
-  CopyClippingCheckFromSettings();
-  if (kind_.load() != InterfaceKind::Nidaqmx && !DacOutputValid(dacOutput)) return false;
-  if (!SweepArgumentsValid(channels, adcInputs, points, output.size(), std::min(stimulus.size(), scratch.size())))
+  if (!PrepareSweep(channels, adcInputs, dacOutput, points, output, std::min(stimulus.size(), scratch.size())))
     return false;
-  RememberSweep(channels, points, output);
   if (Offline()) {
     emulation_.StartSweep(channels, points, sampleIntervalS, output, stimulus);
     return true;
@@ -357,11 +347,8 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
                                                  std::span<std::int16_t> output,
                                                  std::span<const std::int32_t> stimulus,
                                                  std::span<std::int32_t> scratch) {
-  CopyClippingCheckFromSettings();
-  if (kind_.load() != InterfaceKind::Nidaqmx && !DacOutputValid(dacOutput)) return false;
-  if (!SweepArgumentsValid(channels, adcInputs, points, output.size(), std::min(stimulus.size(), scratch.size())))
+  if (!PrepareSweep(channels, adcInputs, dacOutput, points, output, std::min(stimulus.size(), scratch.size())))
     return false;
-  RememberSweep(channels, points, output);
   // Not initialised, the layer emulates as for every other sweep, so that the polls that follow report this
   // sweep and not a stale one.
   if (Offline()) {

@@ -120,9 +120,11 @@ class AdDaInterface {
   bool InitializeElements();
   bool InitializeSimulatedCell();
   bool DacOutputValid(int dacOutput);
-  bool SweepArgumentsValid(int channels, std::span<const std::int16_t> adcInputs, int points,
-                           std::size_t outputSize, std::size_t stimulusSize);
-  void RememberSweep(int channels, int points, std::span<std::int16_t> output);
+  // The checks and bookkeeping every sweep start shares; false (with its message) when it is not started.
+  bool PrepareSweep(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                    std::span<std::int16_t> output, std::size_t stimulusSize);
+  enum class Converter { Adc, Dac };
+  double FullScaleVolts(Converter converter);
   void CopyClippingCheckFromSettings();
   void CheckClipping(const std::int16_t* samples, std::int64_t count);
   bool SetDigitalLine(int line, bool high);

@@ -66,12 +66,9 @@ TEST_F(AdDaTest, EveryOpenKindAnswersTheKindsTable) {
   };
   for (const KindRow& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.kind));
-    FakeHost host;
-    std::atomic<bool> clipping{false};
-    AdDaInterface layer(host, clipping);
-    auto backend = std::make_unique<FakeBackend>();
-    if (row.kind == InterfaceKind::MarkovModel) backend->dacBytes = 4;
-    if (row.kind != InterfaceKind::Offline) layer.RegisterBackend(row.kind, std::move(backend));
+    LayerWithBackend other(row.kind);
+    AdDaInterface& layer = other.adda;
+    if (row.kind == InterfaceKind::MarkovModel) other.backend->dacBytes = 4;
     ASSERT_TRUE(layer.Initialize(static_cast<int>(row.kind)));
     EXPECT_EQ(layer.GetADCRange(), row.adcRange);
     EXPECT_EQ(layer.GetDACRange(), row.dacRange);
@@ -85,7 +82,7 @@ TEST_F(AdDaTest, EveryOpenKindAnswersTheKindsTable) {
     EXPECT_EQ(layer.DigitalLineCount(), row.lines);
     EXPECT_EQ(layer.GetADCSampleBytes(), row.adcBytes);
     EXPECT_EQ(layer.GetDACSampleBytes(), row.dacBytes);
-    EXPECT_TRUE(host.Reports().empty());
+    EXPECT_TRUE(other.host.Reports().empty());
   }
 }
 
@@ -105,13 +102,10 @@ TEST_F(AdDaTest, AFailedOpeningKeepsTheKindAndWorksOffline) {
   for (InterfaceKind kind : {InterfaceKind::Nidaq, InterfaceKind::Itc16, InterfaceKind::Itc18,
                              InterfaceKind::Nidaqmx}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    FakeHost host;
-    std::atomic<bool> clipping{false};
-    AdDaInterface layer(host, clipping);
-    auto backend = std::make_unique<FakeBackend>();
-    backend->openAnswer = false;
-    FakeBackend& fake = *backend;
-    layer.RegisterBackend(kind, std::move(backend));
+    LayerWithBackend other(kind);
+    AdDaInterface& layer = other.adda;
+    FakeBackend& fake = *other.backend;
+    fake.openAnswer = false;
     EXPECT_FALSE(layer.Initialize(static_cast<int>(kind)));
     EXPECT_EQ(layer.GetInterfaceKind(), kind);
     EXPECT_FALSE(layer.IsInitialized());
@@ -217,15 +211,10 @@ TEST_F(AdDaTest, ReinitializeItcReachesOnlyTheItcKinds) {
   adda.ReinitializeItc();
   EXPECT_EQ(itc.reinitialised, 1);
 
-  FakeHost host2;
-  std::atomic<bool> clipping2{false};
-  AdDaInterface nidaqmx(host2, clipping2);
-  auto backend = std::make_unique<FakeBackend>();
-  FakeBackend& fake = *backend;
-  nidaqmx.RegisterBackend(InterfaceKind::Nidaqmx, std::move(backend));
-  nidaqmx.Initialize(4);
-  nidaqmx.ReinitializeItc();
-  EXPECT_EQ(fake.reinitialised, 0);
+  LayerWithBackend nidaqmx(InterfaceKind::Nidaqmx);
+  nidaqmx.adda.Initialize(4);
+  nidaqmx.adda.ReinitializeItc();
+  EXPECT_EQ(nidaqmx.backend->reinitialised, 0);
 }
 
 // ---------------------------------------------------------------- single values
@@ -256,12 +245,10 @@ TEST_F(AdDaTest, WriteChecksTheDacNumberAgainstTheKind) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(static_cast<int>(row.kind)) + " dac " + std::to_string(row.dac));
-    FakeHost host;
-    std::atomic<bool> clipping{false};
-    AdDaInterface layer(host, clipping);
-    auto backend = std::make_unique<FakeBackend>();
-    FakeBackend& fake = *backend;
-    if (row.kind != InterfaceKind::Offline) layer.RegisterBackend(row.kind, std::move(backend));
+    LayerWithBackend other(row.kind);
+    AdDaInterface& layer = other.adda;
+    FakeHost& host = other.host;
+    FakeBackend& fake = *other.backend;
     ASSERT_TRUE(layer.Initialize(static_cast<int>(row.kind)));
     const bool written = layer.write(row.dac, 77);
     if (row.line) {
@@ -296,19 +283,14 @@ TEST_F(AdDaTest, TheThirtyTwoBitEntriesServeOnlyTheSimulatedCell) {
   EXPECT_TRUE(adda.StimAndSampleSeveralChannels(1, kInputs, 0, 4, 0.001, output, stimulus, scratch));
   EXPECT_EQ(cell.sweeps32, 1);
 
-  FakeHost host2;
-  std::atomic<bool> clipping2{false};
-  AdDaInterface itc(host2, clipping2);
-  auto backend = std::make_unique<FakeBackend>();
-  FakeBackend& fake = *backend;
-  itc.RegisterBackend(InterfaceKind::Itc16, std::move(backend));
-  ASSERT_TRUE(itc.Initialize(2));
-  EXPECT_FALSE(itc.write32(0, 5));
-  EXPECT_FALSE(itc.StimAndSampleSeveralChannels(1, kInputs, 0, 4, 0.001, output, stimulus, scratch));
-  EXPECT_EQ(host2.Alerts(),
+  LayerWithBackend itc(InterfaceKind::Itc16);
+  ASSERT_TRUE(itc.adda.Initialize(2));
+  EXPECT_FALSE(itc.adda.write32(0, 5));
+  EXPECT_FALSE(itc.adda.StimAndSampleSeveralChannels(1, kInputs, 0, 4, 0.001, output, stimulus, scratch));
+  EXPECT_EQ(itc.host.Alerts(),
             (std::vector<std::string>{"ERROR IN write;", "ERROR IN StimAndSampleSeveralChannels;"}));
-  EXPECT_TRUE(fake.writes32.empty());
-  EXPECT_EQ(fake.sweeps32, 0);
+  EXPECT_TRUE(itc.backend->writes32.empty());
+  EXPECT_EQ(itc.backend->sweeps32, 0);
 }
 
 // ---------------------------------------------------------------- offline pulsed sweep
@@ -526,18 +508,14 @@ TEST_F(AdDaTest, TheContinuousSealTestIsOnlyForAnOpenNidaqmx) {
   EXPECT_FALSE(adda.ContinuousSealTestSeveralChannels(1, kInputs, 0, stimulus, buffer, 4, 0.001));
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{" ContinuousSealTest only implemented for Nidaqmx"});
 
-  FakeHost host2;
-  std::atomic<bool> clipping2{false};
-  AdDaInterface closed(host2, clipping2);
-  auto backend = std::make_unique<FakeBackend>();
-  backend->openAnswer = false;
-  closed.RegisterBackend(InterfaceKind::Nidaqmx, std::move(backend));
-  closed.Initialize(4);
-  EXPECT_FALSE(closed.ContinuousSealTestSeveralChannels(1, kInputs, 0, stimulus, buffer, 4, 0.001));
+  LayerWithBackend closed(InterfaceKind::Nidaqmx);
+  closed.backend->openAnswer = false;
+  closed.adda.Initialize(4);
+  EXPECT_FALSE(closed.adda.ContinuousSealTestSeveralChannels(1, kInputs, 0, stimulus, buffer, 4, 0.001));
   std::int32_t count = 0;
   bool newPulse = true;
-  EXPECT_FALSE(closed.ContinuousSealTestProgress(count, buffer, count, 0, newPulse));
-  EXPECT_EQ(host2.Alerts(), (std::vector<std::string>{" Not initialized", " Not initialized"}));
+  EXPECT_FALSE(closed.adda.ContinuousSealTestProgress(count, buffer, count, 0, newPulse));
+  EXPECT_EQ(closed.host.Alerts(), (std::vector<std::string>{" Not initialized", " Not initialized"}));
   EXPECT_FALSE(newPulse);
 }
 
@@ -638,12 +616,10 @@ TEST_F(AdDaTest, ItcDigitalWritesFailDuringAPulsedAcquisitionOrAFailedWrite) {
   for (InterfaceKind kind : {InterfaceKind::Itc16, InterfaceKind::Itc18}) {
     const std::string device = kind == InterfaceKind::Itc16 ? "ITC16" : "ITC18";
     SCOPED_TRACE(device);
-    FakeHost host;
-    std::atomic<bool> clipping{false};
-    AdDaInterface layer(host, clipping);
-    auto owned = std::make_unique<FakeBackend>();
-    FakeBackend& backend = *owned;
-    layer.RegisterBackend(kind, std::move(owned));
+    LayerWithBackend other(kind);
+    AdDaInterface& layer = other.adda;
+    FakeHost& host = other.host;
+    FakeBackend& backend = *other.backend;
     ASSERT_TRUE(layer.Initialize(static_cast<int>(kind)));
     backend.pulsedActive = true;
     EXPECT_FALSE(layer.SetState(0x3));

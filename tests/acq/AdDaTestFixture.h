@@ -10,6 +10,22 @@
 #include "acq/AdDaInterface.h"
 #include "settings/SettingsRecord.h"
 
+// An independent layer of its own, with a fake back-end registered for the kind (none for the offline kind).
+struct LayerWithBackend {
+  explicit LayerWithBackend(InterfaceKind kind) {
+    auto owned = std::make_unique<FakeBackend>();
+    backend = owned.get();
+    if (kind != InterfaceKind::Offline) adda.RegisterBackend(kind, std::move(owned));
+    else kept = std::move(owned);
+  }
+
+  FakeHost host;
+  std::atomic<bool> clipping{false};
+  AdDaInterface adda{host, clipping};
+  FakeBackend* backend = nullptr;
+  std::unique_ptr<FakeBackend> kept;
+};
+
 // A layer on the fake host, with the settings it reads at each start of an acquisition.
 class AdDaTest : public ::testing::Test {
  protected:

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeHost.h"
+#include "acq/AdDaInterface.h"
+#include "hw/itc16/AdDaItc16.h"
+#include "hw/itc18/AdDaItc18.h"
+#include "hw/nidaq/AdDaNidaq.h"
+#include "hw/nidaqmx/AdDaNidaqmx.h"
+
+namespace {
+
+struct BackendRow {
+  InterfaceKind kind;
+  const char* profileEntry;
+  std::function<std::unique_ptr<VendorLibraryBackend>(HostPort&)> make;
+  std::vector<std::string> alertsWhenMissing;
+  double minimumIntervalMs;
+  int dacCount;
+};
+
+const std::vector<BackendRow>& Rows() {
+  static const std::vector<BackendRow> rows = {
+      {InterfaceKind::Nidaq, AdDaNidaq::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaNidaq>(h); },
+       {}, 0.005, 2},
+      {InterfaceKind::Itc16, AdDaItc16::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaItc16>(h); },
+       {}, 0.005, 4},
+      {InterfaceKind::Itc18, AdDaItc18::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaItc18>(h); },
+       {}, 0.005, 4},
+      {InterfaceKind::Nidaqmx, AdDaNidaqmx::kLibraryEntry,
+       [](HostPort& h) { return std::make_unique<AdDaNidaqmx>(h); }, {"ERROR: could not find nicaiu.dll"}, 0.01, 2},
+  };
+  return rows;
+}
+
+TEST(VendorBackends, WithoutTheirLibraryTheKindsStayClosedAndTheLayerWorksOffline) {
+  for (const BackendRow& row : Rows()) {
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    FakeHost host;
+    // A file name that cannot exist, so that an installed driver does not change the test.
+    host.WriteProfileString(kVendorLibrarySection, row.profileEntry, "/nonexistent/libquarbel-driver.so");
+    std::atomic<bool> clipping{false};
+    AdDaInterface adda(host, clipping);
+    ASSERT_TRUE(adda.RegisterBackend(row.kind, row.make(host)));
+
+    EXPECT_FALSE(adda.Initialize(static_cast<int>(row.kind)));
+    EXPECT_EQ(host.Alerts(), row.alertsWhenMissing);
+    EXPECT_FALSE(adda.IsInitialized());
+    EXPECT_EQ(adda.GetInterfaceKind(), row.kind);
+    EXPECT_DOUBLE_EQ(adda.GetMinimumSampleIntervalInMilliseconds(), row.minimumIntervalMs);
+    EXPECT_EQ(adda.NDac(), row.dacCount);
+    EXPECT_EQ(adda.GetDACRange(), 32768);
+    EXPECT_FALSE(adda.ErrorOccured());
+
+    // Offline behaviour: pseudo-random readings and an emulated sweep.
+    const int reading = adda.read(0);
+    EXPECT_GE(reading, 0);
+    std::vector<std::int16_t> output(4), scratch(2);
+    const std::vector<std::int16_t> inputs{0, 1}, stimulus{11, -12};
+    ASSERT_TRUE(adda.StimAndSampleSeveralChannels(2, inputs, 0, 2, 0.001, output, stimulus, scratch));
+    EXPECT_EQ(output, (std::vector<std::int16_t>{11, -11, -12, 12}));
+    std::string name;
+    EXPECT_FALSE(adda.GetDeviceName(name));
+    EXPECT_EQ(name, "unknown");
+  }
+}
+
+TEST(VendorBackends, ALibraryThatLoadsIsGivenBackUntilItsBindingExists) {
+  for (const BackendRow& row : Rows()) {
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    FakeHost host;
+    host.WriteProfileString(kVendorLibrarySection, row.profileEntry, "libc.so.6");
+    auto backend = row.make(host);
+    EXPECT_FALSE(backend->Open());
+    EXPECT_EQ(backend->LibraryFileName(), "libc.so.6");
+    EXPECT_FALSE(backend->LibraryLoaded());
+    EXPECT_TRUE(host.Reports().empty());
+  }
+}
+
+TEST(VendorBackends, TheDefaultFileNamesAreLinuxLibraries) {
+  FakeHost host;
+  AdDaNidaqmx nidaqmx(host);
+  nidaqmx.Open();
+  EXPECT_EQ(nidaqmx.LibraryFileName(), "libnidaqmx.so");
+  AdDaItc16 itc16(host);
+  itc16.Open();
+  EXPECT_EQ(itc16.LibraryFileName(), "libitc16.so");
+}
+
+}  // namespace
