@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "acq/AcquisitionContext.h"
+#include "base/HostPort.h"
+#include "settings/SettingsRecord.h"
+
+class QrSeries;
+class QrStimulation;
+
+// One pulsed series (or pulsed seal test) on its own worker thread: plays the sequence to run sweep after
+// sweep with its leak sweeps, averages, draws through the view's messages, stores every (averaged) sweep, and
+// follows repeats and linked sequences until they are exhausted, Stop after a complete average, or Break.
+// The object that starts it (PulsedSeriesControl) joins it; the thread never outlives its context.
+class AcquireThread {
+ public:
+  static constexpr int kMaxChannels = 4;
+
+  explicit AcquireThread(const AcquisitionContext& context);
+  ~AcquireThread();  // joins
+  AcquireThread(const AcquireThread&) = delete;
+  AcquireThread& operator=(const AcquireThread&) = delete;
+
+  void Start();
+  // The series has ended (its end messages may still be in delivery).
+  bool SeriesEnded() const { return seriesEnded_.load(); }
+  // The thread function has returned; Join then does not block.
+  bool Ended() const { return ended_.load(); }
+  // Waits up to timeoutMs of real time for the thread function to return.
+  bool WaitForEnd(int timeoutMs);
+  void Join();
+
+ private:
+  void Run();
+  void RunSeries();
+  void MainLoop();
+  void AnnounceSeries();
+  bool PrepareSweep();
+  bool BuildTemplates();
+  bool StartSweep();
+  void PollSweep();
+  void Accumulate(bool leakSweep);
+  void FinishAverage();
+  void DrawProgress(std::int32_t available);
+  void DrawFinal();
+  bool StoreSweep();
+  void ScheduleNext();
+  void EndSeries();
+  void StartWait(double seconds, bool checked);
+  void StartWaitTimer(double seconds);
+  void AdvanceCounters();
+
+  void Line(const std::string& text);
+  void Send(int id);
+  double FilterCutoff() const;
+  int SequenceIndexInList(const QrStimulation* sequence) const;
+
+  AcquisitionContext context_;
+  HostPort& host_;
+  AcquisitionState& state_;
+  const SettingsRecord* settings_ = nullptr;
+  SettingsRecord defaultSettings_;
+
+  std::thread thread_;
+  std::atomic<bool> seriesEnded_{false};
+  std::atomic<bool> ended_{false};
+  std::mutex endMutex_;
+  std::condition_variable endSignal_;
+
+  bool sealTest_ = false;
+  QrStimulation* sequence_ = nullptr;
+  int sequenceIndex_ = -1;
+  int sweepIndex_ = 0;
+  int leakIndex_ = 0;
+  int repeatIndex_ = 0;
+  int averageIndex_ = 0;
+  int averageCount_ = 1;
+  int channels_ = 1;
+  int points_ = 0;
+  double holdingMv_ = 0.0;
+  double sampleIntervalS_ = 0.0;
+  double activeChannelScale_ = 1.0;
+  SystemTime sweepStartTime_{};
+  double sweepStartS_ = 0.0;
+  bool leaksOn_ = false;
+  bool leaksFirst_ = false;
+  bool leakPhase_ = false;
+  bool templateVaries_ = false;
+  bool templatesPending_ = false;
+  bool preparePending_ = false;
+  bool seriesStartPending_ = false;
+  bool newSeries_ = false;
+  bool timedWait_ = false;
+  bool onTime_ = false;
+  bool waitPending_ = false;
+  bool sweepRunning_ = false;
+  bool averageComplete_ = false;
+  bool sequenceDone_ = false;
+  QrStimulation* nextSequence_ = nullptr;
+  int nextIndex_ = -1;
+  bool nextIsRepeat_ = false;
+  bool pauseBetweenPolls_ = false;
+  bool drawPending_ = false;
+  std::array<std::int32_t, kMaxChannels> drawPosition_{};
+  QrSeries* storeSeries_ = nullptr;
+};

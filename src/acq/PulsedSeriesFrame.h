@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/HostPort.h"
+
+class QrSeries;
+class QrStimulation;
+class Sweep;
+
+// One completed (averaged) sweep handed to the online analysis: per channel a block of `points` raw samples,
+// channel c at samples + c * points.
+struct SweepAnalysisRequest {
+  const QrStimulation* sequence = nullptr;
+  SystemTime sweepStart;
+  int points = 0;
+  int channels = 0;
+  const std::int16_t* samples = nullptr;
+  double activeChannelScale = 1.0;
+  double holdingMv = 0.0;
+  double sampleIntervalS = 0.0;
+  int sweepIndex = 0;
+  double temperature = 0.0;
+};
+
+// What a pulsed series needs from the main frame. Every member is called on the acquisition thread while the
+// series runs, so an implementation touches nothing that the user-interface thread changes unguarded.
+// The defaults stand for a frame without front panel, motor controller, digital inputs or online analysis.
+class PulsedSeriesFrame {
+ public:
+  virtual ~PulsedSeriesFrame() = default;
+
+  // The holding potential in mV (the holding box of the main view).
+  virtual double HoldingPotentialMv() { return 0.0; }
+  // Fills the series template's header at the start of every series (readings, scale factors, time stamp).
+  virtual void FillSeriesHeader(QrSeries& /*seriesTemplate*/) {}
+  // Fills the front-panel readings of a sweep after its samples are copied.
+  virtual void FillSweepReadings(Sweep& /*sweep*/) {}
+  // The current value of the settings' Temperature descriptor.
+  virtual double TemperatureReading() { return 0.0; }
+  // The motor controller's position at the series start, micrometres.
+  virtual float MotorPosition() { return 0.0f; }
+  // A linked sequence (or a repeat) now runs: it becomes the current sequence of the stimulation list.
+  virtual void SetCurrentSequenceIndex(int /*index*/) {}
+  // Polled before every sweep (command triggers on the digital inputs).
+  virtual void PollDigitalInputs() {}
+  // The online analysis of a completed sweep; returns its summary line, empty for none.
+  virtual std::string AnalyseSweep(const SweepAnalysisRequest& /*request*/) { return {}; }
+};
