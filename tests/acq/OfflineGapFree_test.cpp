@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AdDaTestFixture.h"
@@ -59,6 +61,26 @@ TEST_F(OfflineGapFreeTest, TheProducerFillsTheRingAndTheReaderDeliversEveryPoint
   // Past the end of the ring: the tail and the wrapped head come in one delivery.
   host.AdvanceMs(5);
   EXPECT_EQ(Read(16), Expected(5));
+  EXPECT_TRUE(host.Lines().empty());
+}
+
+TEST_F(OfflineGapFreeTest, AReaderOnAnotherThreadGetsTheUnbrokenStream) {
+  constexpr int kPoints = 400;
+  ASSERT_TRUE(Start(1000));
+  std::vector<std::int16_t> stream;
+  std::thread reader([&] {
+    std::vector<std::int16_t> destination(2000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream.size() < 2u * kPoints && std::chrono::steady_clock::now() < deadline) {
+      std::int32_t delivered = 0;
+      adda.ScanGapFreeProgress(destination, delivered);
+      stream.insert(stream.end(), destination.begin(), destination.begin() + 2 * delivered);
+      std::this_thread::yield();
+    }
+  });
+  for (int tick = 0; tick < kPoints; ++tick) host.AdvanceMs(1);
+  reader.join();
+  EXPECT_EQ(stream, Expected(kPoints));
   EXPECT_TRUE(host.Lines().empty());
 }
 
