@@ -306,6 +306,11 @@ void AdDaInterface::CopyClippingCheckFromSettings() {
 
 bool AdDaInterface::PrepareSweep(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
                                  std::span<std::int16_t> output, std::size_t stimulusSize) {
+  // A refused start must not leave the polls reporting the previous sweep into buffers that may have moved.
+  sweepPoints_ = 0;
+  sweepOutput_ = {};
+  pointsChecked_ = 0;
+  emulation_.ClearSweep();
   CopyClippingCheckFromSettings();
   if (kind_.load() != InterfaceKind::Nidaqmx && !DacOutputValid(dacOutput)) return false;
   const bool valid = channels >= 1 && points >= 0 && adcInputs.size() >= static_cast<std::size_t>(channels) &&

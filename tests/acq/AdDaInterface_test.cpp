@@ -368,9 +368,15 @@ TEST_F(AdDaTest, ASweepIsNotStartedForABadDacOrBuffersTooSmall) {
   std::vector<std::int16_t> output(6, 7);
   const std::vector<std::int16_t> stimulus(3, 1);
   std::vector<std::int16_t> scratch(3);
+  std::vector<std::int16_t> earlier(6);
+  ASSERT_TRUE(adda.StimAndSampleSeveralChannels(2, kInputs, 0, 3, 0.001, earlier, stimulus, scratch));
   EXPECT_FALSE(adda.StimAndSampleSeveralChannels(2, kInputs, -1, 3, 0.001, output, stimulus, scratch));
   EXPECT_FALSE(adda.StimAndSampleSeveralChannels(2, kInputs, 10000, 3, 0.001, output, stimulus, scratch));
   EXPECT_EQ(host.Lines(), (std::vector<std::string>{kDacBelowZero, kDacAboveCount}));
+  // The polls do not report an earlier sweep.
+  std::int32_t available = -1;
+  EXPECT_FALSE(adda.ScanProgressWithClippingCheck(available));
+  EXPECT_EQ(available, 0);
 
   struct Row {
     int channels, points;
