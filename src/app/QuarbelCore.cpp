@@ -3,7 +3,7 @@
 #include "base/HostPort.h"
 
 QuarbelCore::QuarbelCore(HostPort& host) : host_(host), settings_(host) {
-  windowMessages_.Register(WindowMessages::kMessageLineWaiting,
+  windowMessages_.Register(WindowMessageTable::kMessageLineWaiting,
                            [this](std::intptr_t ticket) { messages_.TakeHandedOver(ticket); });
 }
 
@@ -34,7 +34,9 @@ void QuarbelCore::RequestOpenDataFile(const std::string& path) {
 
 ShutdownSequence::Steps QuarbelCore::ShutdownSteps(std::function<void(int)> wait, std::function<void()> destroyFrame) {
   ShutdownSequence::Steps steps;
-  steps.wait = std::move(wait);
+  steps.wait = [this, wait = std::move(wait)](int milliseconds) {
+    if (wait && workersRunning_ && workersRunning_()) wait(milliseconds);
+  };
   steps.destroyFrame = std::move(destroyFrame);
   return steps;
 }

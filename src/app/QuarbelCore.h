@@ -10,7 +10,7 @@
 #include "app/RecentFileList.h"
 #include "app/SettingsSets.h"
 #include "app/ShutdownSequence.h"
-#include "app/WindowMessages.h"
+#include "app/WindowMessageTable.h"
 
 class HostPort;
 
@@ -36,11 +36,13 @@ class QuarbelCore {
   const InterfaceChoice& Interface() const { return interface_; }
   SettingsSets& Settings() { return settings_; }
   RecentFileList& RecentFiles() { return recentFiles_; }
-  WindowMessages& WindowMessageTable() { return windowMessages_; }
+  WindowMessageTable& WindowMessages() { return windowMessages_; }
 
   // Without a starter every kind fails to start, so the program works offline.
   void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
   void SetDeviceNameSource(std::function<std::string()> source) { deviceName_ = std::move(source); }
+  // Whether acquisition or other worker threads exist; the shutdown waits for them only then.
+  void SetWorkersRunningQuery(std::function<bool()> query) { workersRunning_ = std::move(query); }
 
   // The main frame's start-up work that needs no window, in order: the interface choice from the profile,
   // the interface start, the data-file folder and name, the undo ring, digital-input monitoring.
@@ -56,7 +58,8 @@ class QuarbelCore {
   const std::string& DataFileDirectory() const { return dataFileDirectory_; }
   const std::string& DataFileName() const { return dataFileName_; }
 
-  // The shutdown steps this core owns, around the window's wait and frame destruction.
+  // The shutdown steps this core owns, around the window's wait (skipped while no worker runs, as there is
+  // nothing to wait for) and frame destruction.
   ShutdownSequence::Steps ShutdownSteps(std::function<void(int)> wait, std::function<void()> destroyFrame);
 
  private:
@@ -65,9 +68,10 @@ class QuarbelCore {
   InterfaceChoice interface_;
   SettingsSets settings_;
   RecentFileList recentFiles_;
-  WindowMessages windowMessages_;
+  WindowMessageTable windowMessages_;
   InterfaceStarter interfaceStarter_;
   std::function<std::string()> deviceName_;
+  std::function<bool()> workersRunning_;
   std::string dataFileDirectory_;
   std::string dataFileName_ = kDefaultDataFileName;
   std::vector<std::string> openRequests_;

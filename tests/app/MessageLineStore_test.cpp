@@ -51,7 +51,7 @@ TEST(MessageLineStore, ConcurrentWorkersKeepTheirTextsAndTheirOrder) {
   FakeHost host;
   host.SetDelivery(FakeHost::Delivery::Queued);
   QuarbelCore core(host);
-  host.SetMessageHandler([&](int id, std::intptr_t argument) { core.WindowMessageTable().Dispatch(id, argument); });
+  host.SetMessageHandler([&](int id, std::intptr_t argument) { core.WindowMessages().Dispatch(id, argument); });
   MessageLineStore& store = core.Messages();
 
   std::atomic<int> finished{0};

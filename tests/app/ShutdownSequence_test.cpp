@@ -39,12 +39,17 @@ TEST(ShutdownSequence, ACancelledDocumentQuestionKeepsTheInterface) {
   EXPECT_EQ(log, (std::vector<std::string>{"break", "wait 100", "forget threads", "wait 200", "document"}));
 }
 
-TEST(ShutdownSequence, MissingStepsAreSkipped) {
+TEST(ShutdownSequence, TheCoreWaitsOnlyForRunningWorkersAndSkipsMissingSteps) {
   FakeHost host;
   QuarbelCore core(host);
   std::vector<std::string> log;
   auto steps = core.ShutdownSteps([&](int ms) { log.push_back("wait " + std::to_string(ms)); },
                                   [&] { log.push_back("destroy frame"); });
+  EXPECT_TRUE(ShutdownSequence::Run(steps));
+  EXPECT_EQ(log, std::vector<std::string>{"destroy frame"});
+
+  log.clear();
+  core.SetWorkersRunningQuery([] { return true; });
   EXPECT_TRUE(ShutdownSequence::Run(steps));
   EXPECT_EQ(log, (std::vector<std::string>{"wait 100", "wait 200", "destroy frame"}));
 }

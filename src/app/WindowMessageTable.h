@@ -7,7 +7,7 @@
 // The numbered messages the worker threads and timers send to the main window, and the table of what
 // the user-interface thread does with each. A part registers its handler when it is built; a message
 // without a handler is accepted and does nothing.
-class WindowMessages {
+class WindowMessageTable {
  public:
   static constexpr int kAcquisitionFinished = 1026;
   static constexpr int kMessageLineWaiting = 1027;

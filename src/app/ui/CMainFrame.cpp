@@ -1,0 +1,193 @@
+#include "app/ui/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "app/FirstDrawing.h"
+#include "app/QuarbelCore.h"
+#include "app/ShutdownSequence.h"
+#include "app/WindowPlacement.h"
+#include "app/ui/CommandView.h"
+#include "app/ui/InterfaceDiag.h"
+#include "app/ui/MainFrameCommands.h"
+#include "app/ui/MainFrameMessages.h"
+#include "app/ui/MainFramePanes.h"
+#include "app/ui/QtHost.h"
+
+namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
+    : QMainWindow(parent), core_(core), host_(host) {
+  setObjectName("CMainFrame");
+  setWindowTitle("Quarbel");
+  core_.ConstructFrameState();
+  commands_ = new MainFrameCommands(*this);
+  panes_ = std::make_unique<MainFramePanes>(core_.Messages(), this);
+  setCentralWidget(panes_->Columns());
+  statusBar()->showMessage("Ready");
+  messages_ = std::make_unique<MainFrameMessages>(host_, core_.WindowMessages());
+  MessageView().SetFirstDrawingAction([this] { core_.WriteInterfaceLine(); });
+  host_.SetMainWindow(this);
+  ConnectCommands();
+  setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame() {
+  host_.SetMainWindow(nullptr);
+  messages_.reset();
+}
+
+CommandView& CMainFrame::MessageView() const { return *panes_->Messages(); }
+
+void CMainFrame::ConnectCommands() {
+  commands_->ConnectCommand("File", "E&xit", [this] { close(); });
+  commands_->ConnectCommand("Edit", "Define Interface", [this] { OpenInterfaceDialog(); });
+  commands_->ConnectCommand("Edit", "Clear message &window", [this] { ClearMessages(); });
+  commands_->ConnectCommand("Online Analysis", "Show/Hide", [this] { ToggleOnlinePlot(); });
+  commands_->ConnectCommand("Help", "&About Quarbel...", [this] { ShowAbout(); });
+  auto* nextPane = new QAction(this);
+  nextPane->setShortcut(QKeySequence(Qt::Key_F6));
+  connect(nextPane, &QAction::triggered, this, [this] { panes_->FocusNextPane(1); });
+  auto* previousPane = new QAction(this);
+  previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+  connect(previousPane, &QAction::triggered, this, [this] { panes_->FocusNextPane(-1); });
+  addActions({nextPane, previousPane});
+}
+
+std::vector<PlacementRect> CMainFrame::AvailableScreens() {
+  std::vector<PlacementRect> screens;
+  QList<QScreen*> all = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) {
+    all.removeAll(primary);
+    all.prepend(primary);
+  }
+  for (QScreen* screen : all) {
+    const QRect r = screen->availableGeometry();
+    screens.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  }
+  return screens;
+}
+
+void CMainFrame::ShowAtStart() {
+  auto placement = WindowPlacement::ReadFromProfile(host_);
+  if (placement) {
+    placement->MoveOntoScreens(AvailableScreens());
+    const PlacementRect& r = placement->normal;
+    setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (placement->showCommand == WindowPlacement::kShowMaximized)
+      showMaximized();
+    else
+      show();
+  } else {
+    // Without a window manager the maximise request is not honoured; the window then still fills the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    showMaximized();
+  }
+  QTimer::singleShot(0, this, [this] {
+    panes_->ApplyStartSizes(centralWidget()->size());
+    RunFirstDrawing();
+  });
+}
+
+void CMainFrame::RunFirstDrawing() {
+  if (firstDrawingDone_) return;
+  firstDrawingDone_ = true;
+  FirstDrawing::Steps steps;
+  steps.openInterfaceDialog = [this] { OpenInterfaceDialog(); };
+  steps.askForDataFile = askForDataFile_;
+  core_.RunFirstDrawing(steps);
+  UpdateMenus();
+}
+
+void CMainFrame::UpdateMenus() {
+  commands_->UpdateRecentFiles(core_.RecentFiles().Files(),
+                               [this](const std::string& path) { core_.RequestOpenDataFile(path); });
+  const auto& strings = core_.Settings().Current().commandStrings;
+  commands_->UpdateExecuteEntries(std::vector<std::string>(strings.begin(), strings.end()));
+}
+
+void CMainFrame::OpenInterfaceDialog() {
+  InterfaceDiag dialog(host_, core_.Interface(), this);
+  dialog.exec();
+}
+
+void CMainFrame::ToggleOnlinePlot() { MessageView().ToggleMode(); }
+
+void CMainFrame::ClearMessages() { core_.Messages().Clear(); }
+
+void CMainFrame::ShowAbout() {
+  QMessageBox::about(this, "About Quarbel",
+                     QString("Quarbel %1\n\nPatch-clamp acquisition and analysis.").arg(QApplication::applicationVersion()));
+}
+
+void CMainFrame::WaitWhileHandlingMessages(int milliseconds) {
+  // Workers that are finishing may still send window messages; they are handled meanwhile.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void CMainFrame::WritePlacement() {
+  WindowPlacement placement;
+  placement.showCommand = isMaximized()   ? WindowPlacement::kShowMaximized
+                          : isMinimized() ? WindowPlacement::kShowMinimized
+                                          : WindowPlacement::kShowNormal;
+  QRect r = placement.showCommand == WindowPlacement::kShowNormal ? geometry() : normalGeometry();
+  if (!r.isValid() || r.isEmpty()) r = geometry();
+  placement.normal = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  placement.WriteToProfile(host_);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  const bool closed = ShutdownSequence::Run(
+      core_.ShutdownSteps([this](int milliseconds) { WaitWhileHandlingMessages(milliseconds); },
+                          [this] { WritePlacement(); }));
+  closing_ = false;
+  if (closed)
+    event->accept();
+  else
+    event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const auto files = LocalFiles(event->mimeData());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  for (const auto& path : files) core_.RequestOpenDataFile(path);
+}

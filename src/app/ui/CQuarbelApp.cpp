@@ -1,0 +1,57 @@
+#include "app/ui/CQuarbelApp.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "app/InstanceCheck.h"
+#include "app/QuarbelCore.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/QtHost.h"
+
+QString CQuarbelApp::ClipboardMimeType() { return QString("application/x-%1").arg(kClipboardFormat); }
+
+CQuarbelApp::CQuarbelApp(std::unique_ptr<QtHost> host, ProcessNameSource processes)
+    : host_(host ? std::move(host) : std::make_unique<QtHost>()), processes_(std::move(processes)) {
+  core_ = std::make_unique<QuarbelCore>(*host_);
+  host_->AttachLineStore(&core_->Messages());
+  RegisterClipboardFormat();
+}
+
+CQuarbelApp::~CQuarbelApp() {
+  host_->StopDelivery();
+  frame_.reset();
+  host_->AttachLineStore(nullptr);
+}
+
+void CQuarbelApp::RegisterClipboardFormat() {
+  // The toolkit needs no registration of its own; what can fail is reaching the clipboard.
+  if (QGuiApplication::clipboard() == nullptr) {
+    host_->Alert("could not open clipboard");
+    return;
+  }
+  clipboardFormat_ = ClipboardMimeType();
+}
+
+QString CQuarbelApp::DataFileArgument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].startsWith('-')) return arguments[i];
+  return {};
+}
+
+bool CQuarbelApp::Start(const QStringList& arguments) {
+  core_->RecentFiles().Load(*host_);
+  const auto names = processes_ ? processes_() : InstanceCheck::RunningExecutableNames();
+  if (!InstanceCheck::StartAllowed(*host_, names)) return false;
+
+  frame_ = std::make_unique<CMainFrame>(*core_, *host_);
+  frame_->ShowAtStart();
+  host_->SeedRandom(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
+  frame_->UpdateMenus();
+
+  const QString dataFile = DataFileArgument(arguments);
+  if (!dataFile.isEmpty())
+    QTimer::singleShot(0, frame_.get(), [this, dataFile] { core_->RequestOpenDataFile(dataFile.toStdString()); });
+  return true;
+}
