@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kDacBelowZero = "ERROR      ********       DAC channel <0  *******************   ERROR";
 constexpr const char* kDacAboveCount =
     "ERROR      ********       DAC channel > number of DACs *******************   ERROR";
-constexpr const char* kSweepRefused = "ERROR: sweep not started: channel count, point count or buffer size out of range";
+constexpr const char* kSweepRefused =
+    "ERROR: sweep not started: channel count, point count or buffer size out of range";
 constexpr const char* kGapFreeRefused =
     "ERROR: gap-free sampling not started: channel count, buffer points or sample interval out of range";
 
@@ -327,9 +328,8 @@ bool AdDaInterface::PrepareSweep(int channels, std::span<const std::int16_t> adc
   return true;
 }
 
-bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs,
-                                                 int dacOutput, int points, double sampleIntervalS,
-                                                 std::span<std::int16_t> output,
+bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
+                                                 int points, double sampleIntervalS, std::span<std::int16_t> output,
                                                  std::span<const std::int16_t> stimulus,
                                                  std::span<std::int16_t> scratch) {
   if (!PrepareSweep(channels, adcInputs, dacOutput, points, output, std::min(stimulus.size(), scratch.size())))
@@ -347,9 +347,8 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
                                                           output, stimulus, scratch);
 }
 
-bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs,
-                                                 int dacOutput, int points, double sampleIntervalS,
-                                                 std::span<std::int16_t> output,
+bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
+                                                 int points, double sampleIntervalS, std::span<std::int16_t> output,
                                                  std::span<const std::int32_t> stimulus,
                                                  std::span<std::int32_t> scratch) {
   if (!PrepareSweep(channels, adcInputs, dacOutput, points, output, std::min(stimulus.size(), scratch.size())))
@@ -365,8 +364,8 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
     return false;
   }
   AdDaBackend* backend = CurrentBackend();
-  return backend && backend->StimAndSampleSeveralChannels32(channels, adcInputs, dacOutput, points,
-                                                            sampleIntervalS, output, stimulus, scratch);
+  return backend && backend->StimAndSampleSeveralChannels32(channels, adcInputs, dacOutput, points, sampleIntervalS,
+                                                            output, stimulus, scratch);
 }
 
 bool AdDaInterface::ScanProgress(std::int32_t& pointsAvailable) {

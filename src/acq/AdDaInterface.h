@@ -73,11 +73,11 @@ class AdDaInterface {
   // --- pulsed sweeps
   // channels inputs sampled into output (point i of channel j at i * channels + j) while the stimulus plays.
   // Buffers too small for the point count, or counts out of range, are refused with a message line.
-  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
-                                    int points, double sampleIntervalS, std::span<std::int16_t> output,
+  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                                    double sampleIntervalS, std::span<std::int16_t> output,
                                     std::span<const std::int16_t> stimulus, std::span<std::int16_t> scratch);
-  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
-                                    int points, double sampleIntervalS, std::span<std::int16_t> output,
+  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                                    double sampleIntervalS, std::span<std::int16_t> output,
                                     std::span<const std::int32_t> stimulus, std::span<std::int32_t> scratch);
   bool ScanProgress(std::int32_t& pointsAvailable);
   // ScanProgress followed by the clipping check of the points that arrived since the previous poll.

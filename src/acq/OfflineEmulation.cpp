@@ -36,8 +36,8 @@ OfflineEmulation::~OfflineEmulation() {
 }
 
 template <class Sample>
-void OfflineEmulation::RecordStimulus(int channels, int points, double sampleIntervalS,
-                                      std::span<std::int16_t> output, std::span<const Sample> stimulus) {
+void OfflineEmulation::RecordStimulus(int channels, int points, double sampleIntervalS, std::span<std::int16_t> output,
+                                      std::span<const Sample> stimulus) {
   sweepPoints_ = points;
   sweepDurationS_ = points * sampleIntervalS;
   sweepStartS_ = host_.MonotonicSeconds();
@@ -120,8 +120,8 @@ bool OfflineEmulation::StartGapFree(int channels, int bufferPoints, double sampl
     gapFreeRunning_.store(true);
   }
   const double periodMs = std::floor(2.0 * sampleIntervalS * 1000.0);
-  const int period = periodMs >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                 : static_cast<int>(periodMs);
+  const int period =
+      periodMs >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(periodMs);
   host_.StartTimer(kTimerId, period, [this] { ProduceTick(); });
   return true;
 }
@@ -176,8 +176,8 @@ void OfflineEmulation::ProducePoints(std::int64_t firstPoint, std::int64_t count
   for (std::int64_t i = 0; i < count; ++i) {
     const auto noise = static_cast<std::int16_t>(static_cast<std::int64_t>(host_.Random() * 16000.0) & 0xffff);
     const std::int16_t negated = Negated(noise);
-    for (int j = 0; j < channels; ++j) std::atomic_ref(*point++).store((j % 2 == 0) ? noise : negated,
-                                                                        std::memory_order_relaxed);
+    for (int j = 0; j < channels; ++j)
+      std::atomic_ref(*point++).store((j % 2 == 0) ? noise : negated, std::memory_order_relaxed);
   }
 }
 

@@ -32,7 +32,10 @@ class OfflineEmulation {
                   std::span<const std::int32_t> stimulus);
   bool ScanProgress(std::int32_t& pointsAvailable);
   // No sweep: the polls answer ended with no points.
-  void ClearSweep() { sweepPoints_ = 0; sweepDurationS_ = 0.0; }
+  void ClearSweep() {
+    sweepPoints_ = 0;
+    sweepDurationS_ = 0.0;
+  }
 
   // Grows only; a failure shows the allocation alert and leaves no buffer. Refused while gap-free sampling runs.
   bool EnsureGapFreeBuffer(std::int64_t samples);

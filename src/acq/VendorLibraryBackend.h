@@ -20,8 +20,8 @@ class VendorLibraryBackend : public AdDaBackend {
   bool LibraryLoaded() const { return library_ != nullptr; }
   const std::string& LibraryFileName() const { return libraryFileName_; }
 
-  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
-                                    int points, double sampleIntervalS, std::span<std::int16_t> output,
+  bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                                    double sampleIntervalS, std::span<std::int16_t> output,
                                     std::span<const std::int16_t> stimulus, std::span<std::int16_t> scratch) override;
   bool ScanProgress(std::int32_t& pointsAvailable) override;
   bool GapFreeSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int bufferPoints,

@@ -99,8 +99,8 @@ TEST_F(AdDaTest, OpeningABackendKindSetsEveryLineLowAndTakesItsSampleWidths) {
 }
 
 TEST_F(AdDaTest, AFailedOpeningKeepsTheKindAndWorksOffline) {
-  for (InterfaceKind kind : {InterfaceKind::Nidaq, InterfaceKind::Itc16, InterfaceKind::Itc18,
-                             InterfaceKind::Nidaqmx}) {
+  for (InterfaceKind kind :
+       {InterfaceKind::Nidaq, InterfaceKind::Itc16, InterfaceKind::Itc18, InterfaceKind::Nidaqmx}) {
     SCOPED_TRACE(static_cast<int>(kind));
     LayerWithBackend other(kind);
     AdDaInterface& layer = other.adda;
@@ -287,8 +287,7 @@ TEST_F(AdDaTest, TheThirtyTwoBitEntriesServeOnlyTheSimulatedCell) {
   ASSERT_TRUE(itc.adda.Initialize(2));
   EXPECT_FALSE(itc.adda.write32(0, 5));
   EXPECT_FALSE(itc.adda.StimAndSampleSeveralChannels(1, kInputs, 0, 4, 0.001, output, stimulus, scratch));
-  EXPECT_EQ(itc.host.Alerts(),
-            (std::vector<std::string>{"ERROR IN write;", "ERROR IN StimAndSampleSeveralChannels;"}));
+  EXPECT_EQ(itc.host.Alerts(), (std::vector<std::string>{"ERROR IN write;", "ERROR IN StimAndSampleSeveralChannels;"}));
   EXPECT_TRUE(itc.backend->writes32.empty());
   EXPECT_EQ(itc.backend->sweeps32, 0);
 }
@@ -382,13 +381,13 @@ TEST_F(AdDaTest, ASweepIsNotStartedForABadDacOrBuffersTooSmall) {
     int channels, points;
     std::size_t inputs, output, stimulus;
   };
-  const Row rows[] = {{2, 4, 4, 6, 3}, {3, 3, 4, 6, 3}, {2, 3, 1, 6, 3}, {0, 3, 4, 6, 3}, {2, -1, 4, 6, 3},
-                      {2, 3, 4, 6, 2}};
+  const Row rows[] = {{2, 4, 4, 6, 3}, {3, 3, 4, 6, 3},  {2, 3, 1, 6, 3},
+                      {0, 3, 4, 6, 3}, {2, -1, 4, 6, 3}, {2, 3, 4, 6, 2}};
   for (const Row& row : rows) {
     host.ClearReports();
-    EXPECT_FALSE(adda.StimAndSampleSeveralChannels(
-        row.channels, std::span(kInputs).first(row.inputs), 0, row.points, 0.001,
-        std::span(output).first(row.output), std::span(stimulus).first(row.stimulus), scratch));
+    EXPECT_FALSE(adda.StimAndSampleSeveralChannels(row.channels, std::span(kInputs).first(row.inputs), 0, row.points,
+                                                   0.001, std::span(output).first(row.output),
+                                                   std::span(stimulus).first(row.stimulus), scratch));
     EXPECT_EQ(host.Lines().size(), 1u);
   }
   EXPECT_EQ(output, std::vector<std::int16_t>(6, 7));

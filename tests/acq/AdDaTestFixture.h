@@ -15,8 +15,10 @@ struct LayerWithBackend {
   explicit LayerWithBackend(InterfaceKind kind) {
     auto owned = std::make_unique<FakeBackend>();
     backend = owned.get();
-    if (kind != InterfaceKind::Offline) adda.RegisterBackend(kind, std::move(owned));
-    else kept = std::move(owned);
+    if (kind != InterfaceKind::Offline)
+      adda.RegisterBackend(kind, std::move(owned));
+    else
+      kept = std::move(owned);
   }
 
   FakeHost host;

@@ -1,10 +1,11 @@
+#include "acq/DynamicLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "FakeHost.h"
-#include "acq/DynamicLibrary.h"
 
 namespace {
 

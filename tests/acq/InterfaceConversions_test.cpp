@@ -1,3 +1,5 @@
+#include "acq/InterfaceConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "AdDaTestFixture.h"
-#include "acq/InterfaceConversions.h"
 #include "acq/InterfaceStartup.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,12 +209,12 @@ TEST_F(OfflineGapFreeTest, NonsensicalArgumentsAreRefusedWithAMessage) {
     double intervalS;
     std::size_t inputs;
   };
-  const Row rows[] = {{0, 8, 0.001, 4},  {2, 0, 0.001, 4}, {2, 8, 0.0, 4},
-                      {2, 8, -1.0, 4},   {2, 8, std::nan(""), 4}, {3, 8, 0.001, 2}};
+  const Row rows[] = {{0, 8, 0.001, 4}, {2, 0, 0.001, 4},        {2, 8, 0.0, 4},
+                      {2, 8, -1.0, 4},  {2, 8, std::nan(""), 4}, {3, 8, 0.001, 2}};
   for (const Row& row : rows) {
     host.ClearReports();
-    EXPECT_FALSE(adda.GapFreeSeveralChannels(row.channels, std::span(kInputs).first(row.inputs), row.points,
-                                             row.intervalS));
+    EXPECT_FALSE(
+        adda.GapFreeSeveralChannels(row.channels, std::span(kInputs).first(row.inputs), row.points, row.intervalS));
     EXPECT_EQ(host.Lines().size(), 1u);
     EXPECT_FALSE(host.TimerRunning(504));
   }

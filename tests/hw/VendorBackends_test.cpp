@@ -26,14 +26,30 @@ struct BackendRow {
 
 const std::vector<BackendRow>& Rows() {
   static const std::vector<BackendRow> rows = {
-      {InterfaceKind::Nidaq, AdDaNidaq::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaNidaq>(h); },
-       {}, 0.005, 2},
-      {InterfaceKind::Itc16, AdDaItc16::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaItc16>(h); },
-       {}, 0.005, 4},
-      {InterfaceKind::Itc18, AdDaItc18::kLibraryEntry, [](HostPort& h) { return std::make_unique<AdDaItc18>(h); },
-       {}, 0.005, 4},
-      {InterfaceKind::Nidaqmx, AdDaNidaqmx::kLibraryEntry,
-       [](HostPort& h) { return std::make_unique<AdDaNidaqmx>(h); }, {"ERROR: could not find nicaiu.dll"}, 0.01, 2},
+      {InterfaceKind::Nidaq,
+       AdDaNidaq::kLibraryEntry,
+       [](HostPort& h) { return std::make_unique<AdDaNidaq>(h); },
+       {},
+       0.005,
+       2},
+      {InterfaceKind::Itc16,
+       AdDaItc16::kLibraryEntry,
+       [](HostPort& h) { return std::make_unique<AdDaItc16>(h); },
+       {},
+       0.005,
+       4},
+      {InterfaceKind::Itc18,
+       AdDaItc18::kLibraryEntry,
+       [](HostPort& h) { return std::make_unique<AdDaItc18>(h); },
+       {},
+       0.005,
+       4},
+      {InterfaceKind::Nidaqmx,
+       AdDaNidaqmx::kLibraryEntry,
+       [](HostPort& h) { return std::make_unique<AdDaNidaqmx>(h); },
+       {"ERROR: could not find nicaiu.dll"},
+       0.01,
+       2},
   };
   return rows;
 }
