@@ -233,6 +233,7 @@ class PulsedSeriesRig {
   static constexpr double kStepMs = 1.0;
 
   PulsedSeriesRig() {
+    buffers.Ensure(1000);  // as the main frame does at construction
     adda.SetSettingsSource([this] { return &settings; });
     host.SetMessageHandler([this](int id, std::intptr_t) {
       if (id == kMsgAverageProgress) progress.push_back(state.averageProgress);
