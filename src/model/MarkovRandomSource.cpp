@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-double MarkovRandomSource::Uniform() { return static_cast<double>(engine_()) / 4294967295.0; }
-
 double MarkovRandomSource::PositiveUniform() {
   double u = Uniform();
   while (u <= 0.0) u = Uniform();

@@ -7,8 +7,14 @@
 // that every run of the program draws the same sequence. Not locked: one simulation uses it at a time.
 class MarkovRandomSource {
  public:
+  static constexpr double kRawMax = 4294967295.0;
+
+  // The next 32-bit output r of the generator; Uniform() is ToUniform(NextRaw()).
+  std::uint32_t NextRaw() { return static_cast<std::uint32_t>(engine_()); }
+  static double ToUniform(std::uint32_t raw) { return static_cast<double>(raw) / kRawMax; }
+
   // r / (2^32 - 1), in [0, 1].
-  double Uniform();
+  double Uniform() { return ToUniform(NextRaw()); }
   // Uniform draws until one is above 0.
   double PositiveUniform();
   // Polar Box-Muller; every second call returns the partner value of the previous pair.

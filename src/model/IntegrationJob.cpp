@@ -1,0 +1,194 @@
+#include "model/IntegrationJob.h"
+
+#include <climits>
+#include <cmath>
+
+#include "base/HostPort.h"
+#include "model/Model.h"
+#include "model/ModelKinetics.h"
+#include "model/StochasticSimulation.h"
+
+IntegrationJob::IntegrationJob(ModelKinetics& kinetics, StochasticSimulation& stochastic, HostPort& host)
+    : kinetics_(kinetics), stochastic_(stochastic), host_(host) {
+  plain_ = [this](double t, const double* y, double* dydt) { PlainDerivatives(t, y, dydt); };
+  circuit_ = [this](double t, const double* y, double* dydt) { CircuitDerivatives(t, y, dydt); };
+  stochasticCircuit_ = [this](double t, const double* y, double* dydt) { StochasticCircuitDerivatives(t, y, dydt); };
+}
+
+bool IntegrationJob::CheckPreparation(double totalS, double dtS, const char* suffix) {
+  const Model& model = kinetics_.GetModel();
+  const std::string where = suffix;
+  mode_ = Mode::None;
+  if (!model.IsComputed()) {
+    host_.Alert("Not initialized in " + where);
+    return false;
+  }
+  if (!model.IsReady()) {
+    host_.Alert("Not ready in " + where);
+    return false;
+  }
+  // NaN counts as not positive.
+  if (!(dtS > 0.0)) {
+    host_.Alert("SampleTime<=0.0 in " + where);
+    return false;
+  }
+  if (!(totalS > 0.0)) {
+    host_.Alert("Time<=0.0 in " + where);
+    return false;
+  }
+  return true;
+}
+
+void IntegrationJob::CompileLeak(const std::string& leakText) {
+  Formula leak(leakText);
+  if (!leak.Compile(host_)) {
+    if (!leakMessageShown_) {
+      host_.Alert("Error parsing leak function - will use: 0");
+      leakMessageShown_ = true;
+    }
+    leak = Formula("0");
+    if (!leak.Compile(host_)) host_.Alert("ERROROOR PARSING 0");
+  }
+  leak_ = std::move(leak);
+}
+
+void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension) {
+  dtS_ = dtS;
+  timeS_ = 0.0;
+  const double samples = std::round(totalS / dtS);
+  sampleCount_ = samples < 1.0 ? 1 : (samples > INT_MAX ? INT_MAX : static_cast<int>(samples));
+  stimulus_ = std::move(stimulus);
+  dimension_ = dimension;
+  integrator_.SetDimension(dimension);
+  latest_ = CircuitOutputs{};
+  for (int i = 0; i < kRecentSamples; ++i) {
+    recentIndex_[i] = -1;
+    recentCurrent_[i] = 0.0;
+  }
+  mode_ = mode;
+}
+
+bool IntegrationJob::PrepareIntegration(double totalS, double dtS, StimulusFunction stimulus) {
+  if (!CheckPreparation(totalS, dtS, "numerically integrate")) return false;
+  const int dimension = kinetics_.GetModel().ClusterCount();
+  if (dimension < 1) {
+    host_.Alert("Could not initialize RungeKutta");
+    return false;
+  }
+  SetUpJob(totalS, dtS, std::move(stimulus), Mode::Plain, dimension);
+  return true;
+}
+
+bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
+                                                   int channelCount, double rsMOhm, double cmPf,
+                                                   const std::string& leakText) {
+  if (!CheckPreparation(totalS, dtS, "numericall integrate")) return false;
+  // Rs * Cm is the time constant of the membrane; zero would divide by zero in every evaluation.
+  if (!(rsMOhm > 0.0) || !(cmPf > 0.0)) {
+    host_.Alert("Rs<=0.0 or Cm<=0.0 in numericall integrate");
+    return false;
+  }
+  channelCount_ = channelCount;
+  rsMOhm_ = rsMOhm;
+  cmPf_ = cmPf;
+  CompileLeak(leakText);
+  const int clusters = kinetics_.GetModel().ClusterCount();
+  if (clusters < 1) {
+    host_.Alert("Could not initialize RungeKutta");
+    return false;
+  }
+  SetUpJob(totalS, dtS, std::move(stimulus), Mode::Circuit, clusters + 1);
+  return true;
+}
+
+bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
+                                                  int channelCount, double rsMOhm, double cmPf,
+                                                  const std::string& leakText, double startVoltageMv) {
+  if (!PrepareIntegrationWithCircuit(totalS, dtS, std::move(stimulus), channelCount, rsMOhm, cmPf, leakText))
+    return false;
+  mode_ = Mode::None;
+  if (!stochastic_.PrepareStochastic(startVoltageMv, channelCount, dtS)) return false;
+  dimension_ = 1;
+  integrator_.SetDimension(1);
+  mode_ = Mode::StochasticCircuit;
+  return true;
+}
+
+double IntegrationJob::LeakCurrent(double membraneVoltageMv) const {
+  const Model& model = kinetics_.GetModel();
+  return leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
+}
+
+void IntegrationJob::PlainDerivatives(double t, const double* y, double* dydt) {
+  kinetics_.EnsureVoltage(stimulus_(t), false);
+  kinetics_.ClusterDerivatives(y, dydt);
+}
+
+void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt) {
+  const int clusters = dimension_ - 1;
+  const double vm = y[clusters];
+  kinetics_.EnsureVoltage(vm, false);
+  kinetics_.ClusterDerivatives(y, dydt);
+  const double channel = kinetics_.OccupancyCurrent(y);
+  const double leak = LeakCurrent(vm);
+  const double membrane = channel * channelCount_ * 1e-9 + leak * 1e-9;
+  const double command = stimulus_(t);
+  dydt[clusters] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
+  latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
+  latest_.membraneCurrentPa = membrane * 1e9;
+  latest_.membraneVoltageMv = vm;
+}
+
+double IntegrationJob::StochasticChannelCurrent(double timeS, double membraneVoltageMv) {
+  double index = std::floor(timeS / dtS_);
+  if (!(index > 0.0)) index = 0.0;
+  if (index > sampleCount_ - 1) index = sampleCount_ - 1;
+  const int k = static_cast<int>(index);
+  const int slot = k % kRecentSamples;
+  if (stochastic_.StepCounter() < k) {
+    recentCurrent_[slot] = stochastic_.StochasticStep(membraneVoltageMv);
+    recentIndex_[slot] = k;
+  }
+  return recentIndex_[slot] == k ? recentCurrent_[slot] : 0.0;
+}
+
+void IntegrationJob::StochasticCircuitDerivatives(double t, const double* y, double* dydt) {
+  const double vm = y[0];
+  // Only the variables matter here (for the leak); the stochastic step evaluates the rest at vm itself.
+  kinetics_.SetVariablesOnly(vm);
+  const double leak = LeakCurrent(vm);
+  const double channel = StochasticChannelCurrent(t, vm);
+  const double membrane = channel * 1e-9 + leak * 1e-9;
+  const double command = stimulus_(t);
+  dydt[0] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
+  latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
+  latest_.membraneCurrentPa = membrane * 1e9;
+  latest_.membraneVoltageMv = vm;
+}
+
+bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
+  if (!y) {
+    host_.Alert("pstart not valid in numerically integrate");
+    return false;
+  }
+  if (mode_ != Mode::Plain) return false;
+  lastOutcome_ = integrator_.Integrate(plain_, timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  timeS_ += dtS_;
+  kinetics_.EnsureVoltage(stimulus_(timeS_), false);
+  currentPa = kinetics_.OccupancyCurrent(y);
+  return true;
+}
+
+bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs) {
+  if (!y) {
+    host_.Alert("pstart not valid in numericall integrate");
+    return false;
+  }
+  if (mode_ != Mode::Circuit && mode_ != Mode::StochasticCircuit) return false;
+  const Dop853::RightHandSide& f = mode_ == Mode::Circuit ? circuit_ : stochasticCircuit_;
+  lastOutcome_ = integrator_.Integrate(f, timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  timeS_ += dtS_;
+  kinetics_.EnsureVoltage(y[dimension_ - 1], false);
+  outputs = latest_;
+  return true;
+}

@@ -1,0 +1,150 @@
+#include "model/StochasticSimulation.h"
+
+#include <cmath>
+#include <new>
+
+#include "model/MarkovRandomSource.h"
+#include "model/Model.h"
+#include "model/ModelKinetics.h"
+
+namespace {
+constexpr double kElementaryChargeC = 1.60218e-19;
+// Relative margin below exp(-T dt) under which a uniform draw certainly gives -ln(u)/T >= dt, whatever the
+// rounding of the logarithm and the division.
+constexpr double kStayMargin = 1e-7;
+}  // namespace
+
+StochasticSimulation::StochasticSimulation(ModelKinetics& kinetics, MarkovRandomSource& random)
+    : kinetics_(kinetics), random_(random) {}
+
+bool StochasticSimulation::PrepareStochastic(double voltageMv, int channelCount, double dtS) {
+  prepared_ = false;
+  if (!(dtS > 0.0) || channelCount < 1 || !kinetics_.GetModel().IsReady()) return false;
+  try {
+    channelStates_.resize(static_cast<std::size_t>(channelCount));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  stepCounter_ = -1;
+  dtS_ = dtS;
+  channelCount_ = channelCount;
+  tableVoltage_ = voltageMv;
+  prepared_ = true;
+  BuildStochasticTables(voltageMv);
+
+  ModelKinetics::SteadyState steady;
+  kinetics_.EnsureVoltage(voltageMv, true);
+  kinetics_.SteadyStateCurrent(steady);
+  const int last = stateCount_ - 1;
+  for (std::int32_t& state : channelStates_) {
+    const double u = random_.Uniform();
+    int chosen = last;
+    double sum = 0.0;
+    for (int s = 0; s < stateCount_; ++s) {
+      sum += steady.probabilities[static_cast<std::size_t>(s)];
+      if (u <= sum) {
+        chosen = s;
+        break;
+      }
+    }
+    state = chosen;
+  }
+  return true;
+}
+
+void StochasticSimulation::BuildStochasticTables(double voltageMv) {
+  tableVoltage_ = voltageMv;
+  kinetics_.EnsureVoltage(voltageMv, true);
+  const Model& model = kinetics_.GetModel();
+  const int n = kinetics_.StateCount();
+  if (n != stateCount_) {
+    stateCount_ = n;
+    const auto count = static_cast<std::size_t>(n);
+    rates_.assign(count * count, 0.0);
+    jumpDistribution_.assign(count * count, 0.0);
+    jumpCurrent_.assign(count * count, 0.0);
+    exitRate_.assign(count, 0.0);
+    stateCurrent_.assign(count, 0.0);
+    stateSigma_.assign(count, 0.0);
+    sigmaSquared_.assign(count, 0.0);
+    noisy_.assign(count, 0);
+    certainStay_.assign(count, 0);
+  }
+  useChannelCurrent_ = model.UseChannelCurrent();
+  gatingOn_ = model.CalculateCurrentFunction();
+  for (int i = 0; i < n; ++i) {
+    const auto s = static_cast<std::size_t>(i);
+    stateCurrent_[s] = useChannelCurrent_ ? kinetics_.StateCurrentValue(i) : 0.0;
+    stateSigma_[s] = useChannelCurrent_ ? kinetics_.StateSigmaValue(i) : 0.0;
+    sigmaSquared_[s] = stateSigma_[s] * stateSigma_[s];
+    noisy_[s] = stateSigma_[s] != 0.0;
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      jumpCurrent_[Index(i, j)] = gatingOn_ ? kinetics_.Charge(i, j) * kElementaryChargeC / dtS_ * 1e12 : 0.0;
+      rates_[Index(i, j)] = kinetics_.RateAt(voltageMv, i, j);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    double total = 0.0;
+    for (int j = 0; j < n; ++j) total += rates_[Index(i, j)];
+    exitRate_[static_cast<std::size_t>(i)] = total;
+    double running = 0.0;
+    for (int j = 0; j < n; ++j) {
+      running += rates_[Index(i, j)];
+      jumpDistribution_[Index(i, j)] = running / total;
+    }
+    // A state without a positive exit rate never leaves; every draw then counts as a stay.
+    std::uint32_t stay = UINT32_MAX;
+    if (total > 0.0) {
+      const double threshold = std::exp(-total * dtS_) * (1.0 - kStayMargin) * MarkovRandomSource::kRawMax;
+      stay = threshold >= 1.0 ? static_cast<std::uint32_t>(threshold) : 0;
+    }
+    certainStay_[static_cast<std::size_t>(i)] = stay;
+  }
+}
+
+int StochasticSimulation::NextState(int from) {
+  const double u = random_.Uniform();
+  const double* row = jumpDistribution_.data() + Index(from, 0);
+  for (int j = 0; j < stateCount_; ++j)
+    if (u <= row[j]) return j;
+  return stateCount_ - 1;
+}
+
+double StochasticSimulation::StochasticStep(double voltageMv) {
+  if (!prepared_) return 0.0;
+  if (voltageMv != tableVoltage_) BuildStochasticTables(voltageMv);
+  double sample = 0.0;
+  double variance = 0.0;
+  const double dt = dtS_;
+  for (std::int32_t& channel : channelStates_) {
+    int s = channel;
+    double tau = 0.0;
+    for (;;) {
+      std::uint32_t raw = random_.NextRaw();
+      while (raw == 0) raw = random_.NextRaw();
+      // Most channels stay put for the whole interval: a draw below exp(-T dt), with margin, decides that
+      // without the logarithm.
+      const auto state = static_cast<std::size_t>(s);
+      if (tau == 0.0 && raw <= certainStay_[state]) break;
+      const double exitRate = exitRate_[state];
+      if (!(exitRate > 0.0)) break;
+      const double next = tau - std::log(MarkovRandomSource::ToUniform(raw)) / exitRate;
+      if (next >= dt) break;
+      tau = next;
+      const int j = NextState(s);
+      if (gatingOn_) sample += jumpCurrent_[Index(s, j)];
+      s = j;
+    }
+    if (useChannelCurrent_) {
+      const auto state = static_cast<std::size_t>(s);
+      sample += stateCurrent_[state];
+      if (noisy_[state]) variance += sigmaSquared_[state];
+    }
+    channel = s;
+  }
+  sample += std::sqrt(variance) * random_.StandardNormal();
+  ++stepCounter_;
+  return sample;
+}
