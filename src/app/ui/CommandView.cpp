@@ -19,6 +19,8 @@ CommandView::CommandView(MessageLineStore& store, QWidget* parent) : QWidget(par
   textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   plotPage_ = new QWidget(pages_);
   plotPage_->setObjectName("OnlinePlotPage");
+  plotPage_->setBackgroundRole(QPalette::Base);
+  plotPage_->setAutoFillBackground(true);
   pages_->addWidget(textBox_);
   pages_->addWidget(plotPage_);
   auto* layout = new QVBoxLayout(this);
