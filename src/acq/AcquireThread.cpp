@@ -665,9 +665,9 @@ void AcquireThread::EndSeries() {
   if (seriesEnded_) return;
   context_.adda.BreakStimAndSample();
   sweepRunning_ = false;
-  state_.pulsedSeriesRunning = false;
   state_.breakRequest = false;
   state_.stopRequest = false;
+  state_.pulsedSeriesRunning = false;
   if (settings_->updateDiskFileAfterEachSeries != 0) Send(kMsgSaveDataFile);
   // Killed before the end message, whose handler may already start the next series with its own wait.
   host_.KillTimer(kPulsedWaitTimerId);

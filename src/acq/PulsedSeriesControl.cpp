@@ -39,6 +39,9 @@ bool PulsedSeriesControl::Start(QrStimulation* sequence, bool sealTest) {
   const SettingsRecord* settings = context_.settings ? context_.settings() : nullptr;
   const SettingsRecord defaults;
   if (settings == nullptr) settings = &defaults;
+  // A request made while nothing ran (or as the last series ended) must not end this one.
+  state.breakRequest = false;
+  state.stopRequest = false;
   state.sequenceToRun = sequence;
   state.averageCount = sealTest ? 1 : std::max(settings->averageCount, 1);
   state.averageProgress = 0;

@@ -90,6 +90,12 @@ class SteppedHost : public FakeHost {
 
   double NowMs() const { return NowSeconds() * 1000.0; }
 
+  // Waits (bounded, real time) until the worker sleeps on the clock, so that it does nothing until the next step.
+  bool WaitUntilSleeping() {
+    std::unique_lock lock(stepMutex_);
+    return stepSignal_.wait_for(lock, std::chrono::seconds(20), [&] { return sleeping_ && NowMs() < sleepUntilMs_; });
+  }
+
  private:
   std::mutex stepMutex_;
   std::condition_variable stepSignal_;
@@ -136,22 +142,12 @@ class LoggingBackend : public AdDaBackend {
   bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
                                     double sampleIntervalS, std::span<std::int16_t> output,
                                     std::span<const std::int16_t> stimulus, std::span<std::int16_t>) override {
-    const double now = host_.NowMs();
-    std::lock_guard lock(mutex_);
-    const auto offset = static_cast<std::int16_t>(offsetPerSweep * static_cast<int>(played_.size()));
-    for (int i = 0; i < points; ++i)
-      for (int j = 0; j < channels; ++j) {
-        const int value = stimulus[i] + offset;
-        output[static_cast<std::size_t>(i) * channels + j] = static_cast<std::int16_t>(j % 2 == 0 ? value : -value);
-      }
-    played_.push_back({now, channels, points, dacOutput, sampleIntervalS,
-                       std::vector<std::int16_t>(adcInputs.begin(), adcInputs.begin() + channels),
-                       std::vector<std::int16_t>(stimulus.begin(), stimulus.begin() + points),
-                       state_.holdingForInterface.load()});
-    points_ = points;
-    startS_ = host_.MonotonicSeconds();
-    durationS_ = points * sampleIntervalS;
-    return true;
+    return Play(channels, adcInputs, dacOutput, points, sampleIntervalS, output, stimulus);
+  }
+  bool StimAndSampleSeveralChannels32(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
+                                      int points, double sampleIntervalS, std::span<std::int16_t> output,
+                                      std::span<const std::int32_t> stimulus, std::span<std::int32_t>) override {
+    return Play(channels, adcInputs, dacOutput, points, sampleIntervalS, output, stimulus);
   }
 
   bool ScanProgress(std::int32_t& pointsAvailable) override {
@@ -173,6 +169,28 @@ class LoggingBackend : public AdDaBackend {
   bool SetDigIOHigh(int, std::uint16_t) override { return true; }
 
  private:
+  template <typename Sample>
+  bool Play(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points, double sampleIntervalS,
+            std::span<std::int16_t> output, std::span<const Sample> stimulus) {
+    const double now = host_.NowMs();
+    std::lock_guard lock(mutex_);
+    const int offset = offsetPerSweep * static_cast<int>(played_.size());
+    std::vector<std::int16_t> played(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+      const auto value = static_cast<std::int16_t>(stimulus[i] + offset);
+      played[i] = static_cast<std::int16_t>(stimulus[i]);
+      for (int j = 0; j < channels; ++j)
+        output[static_cast<std::size_t>(i) * channels + j] = static_cast<std::int16_t>(j % 2 == 0 ? value : -value);
+    }
+    played_.push_back({now, channels, points, dacOutput, sampleIntervalS,
+                       std::vector<std::int16_t>(adcInputs.begin(), adcInputs.begin() + channels), std::move(played),
+                       state_.holdingForInterface.load()});
+    points_ = points;
+    startS_ = host_.MonotonicSeconds();
+    durationS_ = points * sampleIntervalS;
+    return true;
+  }
+
   SteppedHost& host_;
   AcquisitionState& state_;
   mutable std::mutex mutex_;
@@ -245,12 +263,13 @@ class PulsedSeriesRig {
     control.Shutdown([this] { host.PumpMessages(); });
   }
 
-  // Drives the interface through the logging back-end (registered as an ITC-16: 32 DAC counts per mV).
-  LoggingBackend& UseLoggingBackend() {
+  // Drives the interface through the logging back-end, by default registered as an ITC-16 (32 DAC counts per mV);
+  // as the simulated cell it takes 32-bit templates.
+  LoggingBackend& UseLoggingBackend(InterfaceKind kind = InterfaceKind::Itc16) {
     auto owned = std::make_unique<LoggingBackend>(host, state);
     LoggingBackend& reference = *owned;
-    adda.RegisterBackend(InterfaceKind::Itc16, std::move(owned));
-    adda.Initialize(static_cast<int>(InterfaceKind::Itc16));
+    adda.RegisterBackend(kind, std::move(owned));
+    adda.Initialize(static_cast<int>(kind));
     backend = &reference;
     return reference;
   }
@@ -261,32 +280,30 @@ class PulsedSeriesRig {
     return added;
   }
 
-  // Steps the clock until the series has ended (or maxSimulatedMs passed), calling eachStep before every step;
-  // then reaps the thread. false when the series did not end in time.
+  // Steps the clock while a series runs, calling eachStep before every step, until no series runs and every
+  // thread is reaped (an end message may start the next series). false when that took more than maxSimulatedMs,
+  // or the worker did not react in real time.
   bool RunUntilEnd(double maxSimulatedMs = 120000.0, const std::function<void()>& eachStep = {}) {
     const double until = host.NowMs() + maxSimulatedMs;
-    while (control.SeriesRunning()) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      if (!control.SeriesRunning()) {
+        host.PumpMessages();
+        if (control.Reap() && !control.SeriesRunning()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+        continue;
+      }
       if (eachStep) eachStep();
       if (host.NowMs() > until) return false;
       if (!host.Step(kStepMs, [this] { return !control.SeriesRunning(); })) return false;
     }
-    return Reap();
   }
 
   // Steps the clock for ms, with the series running.
   void RunFor(double ms) {
     const double until = host.NowMs() + ms;
     while (host.NowMs() < until && control.SeriesRunning()) host.Step(kStepMs, [this] { return !control.SeriesRunning(); });
-  }
-
-  bool Reap() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!control.Reap()) {
-      host.PumpMessages();
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
   }
 
   bool Run(QrStimulation* sequence, double maxSimulatedMs = 120000.0) {

@@ -468,9 +468,13 @@ TEST(PulsedSeries, BreakAtAnyMomentEndsTheSeriesCleanly) {
     QrStimulation* sequence = rig.Add(std::move(owned));
     ASSERT_TRUE(rig.control.StartSeries(sequence));
     double breakAt = -1.0;
+    bool broken = false;
     ASSERT_TRUE(rig.RunUntilEnd(60000.0, [&] {
       if (breakAt < 0.0 && backend.PlayedCount() >= c.breakAfterPlayed) breakAt = rig.host.NowMs() + c.breakDelayMs;
-      if (breakAt >= 0.0 && rig.host.NowMs() >= breakAt) rig.control.RequestBreak();
+      if (!broken && breakAt >= 0.0 && rig.host.NowMs() >= breakAt) {
+        rig.control.RequestBreak();
+        broken = true;
+      }
     })) << c.when;
     EXPECT_EQ(backend.PlayedCount(), c.breakAfterPlayed) << c.when;
     const int stored = rig.currentFile ? rig.currentFile->SeriesAt(0)->SweepCount() : 0;
@@ -488,4 +492,243 @@ TEST(PulsedSeries, BreakAtAnyMomentEndsTheSeriesCleanly) {
     EXPECT_EQ(rig.host.SentIds().back(), kMsgAcquisitionFinished) << c.when;
     EXPECT_EQ(rig.Count("Stopped"), 0) << c.when;
   }
+}
+
+// The pulsed seal test plays its self-linked test pulse until Break: every sweep goes to the front panel, nothing
+// is written to the message window or stored.
+TEST(PulsedSeries, PulsedSealTestHandsEverySweepToTheFrontPanel) {
+  for (int fast : {0, 1}) {
+    PulsedSeriesRig rig;
+    LoggingBackend& backend = rig.UseLoggingBackend();
+    rig.settings.fastSealTest = fast;
+    rig.settings.averageCount = 5;  // not used by a seal test
+    auto pulse = MakeSequence("Seal", {{-80, 2}, {-70, 5}, {-80, 3}}, 1);
+    pulse->writeEnable = 0;
+    pulse->linkedSequence = "Seal";
+    pulse->useAlternativeOutput = 1;  // ignored during a seal test
+    ASSERT_TRUE(rig.control.StartSealTest(pulse.get()));
+    EXPECT_EQ(rig.state.fastSealTest.load(), fast != 0);
+    EXPECT_EQ(rig.state.averageCount.load(), 1);
+    EXPECT_TRUE(rig.state.PulsedSealTestRunning());
+    int sealSweeps = 0;
+    rig.onMessage = [&](int id) {
+      if (id == kMsgSealTestSweep && ++sealSweeps == 3) rig.state.breakRequest = true;
+    };
+    ASSERT_TRUE(rig.RunUntilEnd()) << "fast " << fast;
+    EXPECT_EQ(rig.CountSent(kMsgSealTestSweep), 3) << "fast " << fast;
+    EXPECT_TRUE(rig.host.Lines().empty()) << "fast " << fast;
+    EXPECT_FALSE(rig.currentFile);
+    EXPECT_EQ(rig.frame.sweepsAnalysed, 0);
+    EXPECT_TRUE(rig.frame.currentIndices.empty());
+    EXPECT_FALSE(rig.state.printDataSize);
+    EXPECT_EQ(backend.PlayedSweeps().front().dacOutput, rig.settings.stimulusDac);
+    EXPECT_EQ(rig.CountSent(kMsgNotStored), 0);
+  }
+}
+
+TEST(PulsedSeries, SweepStartFollowsTheSettingsAndTheInterface) {
+  for (InterfaceKind kind : {InterfaceKind::Itc16, InterfaceKind::MarkovModel}) {
+    PulsedSeriesRig rig;
+    LoggingBackend& backend = rig.UseLoggingBackend(kind);
+    rig.settings.numberOfChannels = 3;
+    rig.settings.channelDescriptors[0].adc = 5;
+    rig.settings.channelDescriptors[1].adc = 3;
+    rig.settings.channelDescriptors[2].adc = 1;
+    rig.settings.stimulusDac = 2;
+    rig.settings.alternativeOutputChannel = 3;
+    auto plain = MakeSequence("Plain", {{-80, 1}, {-40, 2}}, 1, 0.0, 0.05);
+    plain->linkedSequence = "Alt";
+    auto alternative = MakeSequence("Alt", {{-80, 1}, {-40, 2}}, 1);
+    alternative->useAlternativeOutput = 1;
+    QrStimulation* start = rig.Add(std::move(plain));
+    rig.Add(std::move(alternative));
+    ASSERT_TRUE(rig.Run(start));
+    const auto played = backend.PlayedSweeps();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].adcInputs, (std::vector<std::int16_t>{5, 3, 1}));
+    EXPECT_EQ(played[0].channels, 3);
+    EXPECT_EQ(played[0].points, 60);
+    EXPECT_DOUBLE_EQ(played[0].sampleIntervalS, 0.05e-3);
+    EXPECT_EQ(played[0].dacOutput, 2);
+    EXPECT_EQ(played[1].dacOutput, 3);
+    const double countsPerMv = kind == InterfaceKind::Itc16 ? 32.0 : 32.768;
+    EXPECT_EQ(played[0].stimulus[40], static_cast<std::int16_t>(std::trunc(-40 * countsPerMv)));
+    const Sweep& sweep = *rig.currentFile->SeriesAt(0)->SweepAt(0);
+    EXPECT_EQ(sweep.data[1][40], -sweep.data[0][40]);
+    EXPECT_EQ(sweep.data[2][40], sweep.data[0][40]);
+    EXPECT_DOUBLE_EQ(rig.state.firstSegmentDuration.load(), 0.001);
+  }
+}
+
+TEST(PulsedSeries, StartIsRefusedWhileAnAcquisitionRuns) {
+  PulsedSeriesRig rig;
+  QrStimulation* sequence = rig.Add(MakeSequence("Run", {{-80, 1}, {0, 2}}, 50, 0.1));
+
+  EXPECT_FALSE(rig.control.StartSeries(nullptr));
+  EXPECT_TRUE(rig.host.HasReport(FakeHost::ReportKind::Sorry, "bad stimulation"));
+
+  rig.state.gapFreeRunning = true;
+  EXPECT_FALSE(rig.control.StartSeries(sequence));
+  rig.state.gapFreeRunning = false;
+  rig.state.SetContinuousSealTestRunning(true);
+  EXPECT_FALSE(rig.control.StartSeries(sequence));
+  rig.state.SetContinuousSealTestRunning(false);
+  EXPECT_FALSE(rig.control.SeriesRunning());
+
+  ASSERT_TRUE(rig.control.StartSeries(sequence));
+  EXPECT_FALSE(rig.control.StartSeries(sequence));
+  EXPECT_FALSE(rig.control.StartSealTest(sequence));
+  rig.RunFor(300.0);
+  rig.control.RequestBreak();
+  ASSERT_TRUE(rig.RunUntilEnd());
+  EXPECT_TRUE(rig.control.StartSeries(sequence));  // idle again
+  rig.control.RequestBreak();
+  EXPECT_TRUE(rig.RunUntilEnd());
+}
+
+// The thread's own refusals, for a start that bypasses the control's checks.
+TEST(PulsedSeries, ThreadEndsAtOnceWithoutASequenceOrWhileAnotherRuns) {
+  PulsedSeriesRig rig;
+  EXPECT_TRUE(rig.control.StartSealTest(nullptr));
+  EXPECT_TRUE(rig.RunUntilEnd());
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"no stim selected"});
+  EXPECT_TRUE(rig.host.SentIds().empty());
+
+  QrStimulation* sequence = rig.Add(MakeSequence("Run", {{-80, 1}, {0, 2}}, 1));
+  rig.state.pulsedSeriesRunning = true;  // another pulsed series holds the running mark
+  rig.control.StartSealTest(sequence);
+  EXPECT_TRUE(rig.RunUntilEnd());
+  EXPECT_TRUE(rig.host.SentIds().empty());
+  EXPECT_TRUE(rig.state.pulsedSeriesRunning);
+}
+
+// With the user-interface side on the test thread (queued delivery), the worker waits in every message; the end
+// message's handler may start the next series at once, while the ending thread is still in that message.
+TEST(PulsedSeries, NextSeriesStartsFromTheEndMessage) {
+  PulsedSeriesRig rig;
+  rig.host.SetDelivery(FakeHost::Delivery::Queued);
+  QrStimulation* sequence = rig.Add(MakeSequence("Again", {{-80, 1}, {0, 2}}, 2, 0.05));
+  int started = 0;
+  rig.onMessage = [&](int id) {
+    if (id == kMsgAcquisitionFinished && started < 2) {
+      EXPECT_FALSE(rig.control.SeriesRunning());
+      rig.control.Reap();  // must not wait for the thread that is sending this
+      EXPECT_TRUE(rig.control.StartSeries(sequence));
+      ++started;
+    }
+  };
+  ASSERT_TRUE(rig.control.StartSeries(sequence));
+  ASSERT_TRUE(rig.RunUntilEnd());
+  EXPECT_EQ(started, 2);
+  ASSERT_TRUE(rig.currentFile);
+  EXPECT_EQ(rig.currentFile->SeriesCount(), 3);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.currentFile->SeriesAt(s)->SweepCount(), 2);
+  EXPECT_EQ(rig.CountSent(kMsgAcquisitionFinished), 3);
+}
+
+TEST(PulsedSeries, ShutdownDuringASeriesSendsNothingMore) {
+  PulsedSeriesRig rig;
+  LoggingBackend& backend = rig.UseLoggingBackend();
+  QrStimulation* sequence = rig.Add(MakeSequence("Exit", {{-80, 2}, {0, 8}}, 10, 0.1));
+  ASSERT_TRUE(rig.control.StartSeries(sequence));
+  while (backend.PlayedCount() < 3) rig.RunFor(1.0);
+  rig.RunFor(20.0);
+  ASSERT_TRUE(rig.host.WaitUntilSleeping());  // in the wait after the third sweep
+  rig.host.ClearReports();
+  rig.control.Shutdown([&] { rig.host.Step(1.0, [] { return true; }); });
+  EXPECT_FALSE(rig.control.SeriesRunning());
+  EXPECT_TRUE(rig.control.Reap());
+  EXPECT_TRUE(rig.host.SentIds().empty());
+  EXPECT_TRUE(rig.host.Lines().empty());
+  EXPECT_FALSE(rig.state.pulsedSeriesRunning);
+  EXPECT_FALSE(rig.host.TimerRunning(kPulsedWaitTimerId));
+  EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepCount(), 3);
+}
+
+// While a sweep comes in, the display buffers receive the new points of every channel and the view is asked to
+// draw them; at the end they hold the whole (filtered) sweep.
+TEST(PulsedSeries, DisplayIsDrawnWhileTheSweepComesIn) {
+  for (double filterHz : {0.0, 500.0}) {
+    PulsedSeriesRig rig;
+    rig.settings.numberOfChannels = 2;
+    rig.settings.filterFrequencyHz = filterHz;
+    rig.settings.dimmedOverlay = 0;
+    QrStimulation* sequence = rig.Add(MakeSequence("Draw", {{-80, 4}, {-20, 8}, {-80, 8}}, 1));  // 20 ms
+    std::vector<std::int32_t> drawnUpTo;
+    rig.onMessage = [&](int id) {
+      if (id == kMsgDrawNewPoints) drawnUpTo.push_back(rig.state.lastAvailable[1]);
+    };
+    ASSERT_TRUE(rig.Run(sequence));
+    ASSERT_GE(drawnUpTo.size(), 5u) << filterHz;
+    EXPECT_TRUE(std::is_sorted(drawnUpTo.begin(), drawnUpTo.end())) << filterHz;
+    EXPECT_EQ(drawnUpTo.back(), 199) << filterHz;
+    EXPECT_EQ(rig.CountSent(kMsgSweepEndedDimmed), 0);
+
+    const Sweep& sweep = *rig.currentFile->SeriesAt(0)->SweepAt(0);
+    for (int c = 0; c < 2; ++c) {
+      std::vector<std::int16_t> expected(sweep.data[c].begin(), sweep.data[c].end());
+      if (filterHz > 0.0) FilterAroundMean(filterHz * 0.1 / 1000.0, expected.data(), 200);
+      const auto display = rig.buffers.Display(c);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), display.begin())) << filterHz << " channel " << c;
+    }
+    if (filterHz > 0.0) {
+      EXPECT_NE(rig.buffers.Display(0)[40], sweep.data[0][40]);  // the step edge is smoothed
+    }
+  }
+}
+
+TEST(PulsedSeries, CorrectionsAndLeaksKeepTheDisplayUntilTheEnd) {
+  struct Case {
+    int leaks;
+    int leakSubtraction;
+    int subtractBaseline;
+    bool incremental;
+  };
+  for (const Case& c : {Case{0, 1, 1, false}, Case{2, 1, 0, false}, Case{2, 0, 0, true}, Case{0, 1, 0, true}}) {
+    PulsedSeriesRig rig;
+    rig.settings.leakSubtraction = c.leakSubtraction;
+    rig.settings.subtractBaseline = c.subtractBaseline;
+    auto owned = MakeSequence("Cor", {{-80, 4}, {-20, 16}}, 1);
+    owned->numberOfLeaks = c.leaks;
+    QrStimulation* sequence = rig.Add(std::move(owned));
+    ASSERT_TRUE(rig.Run(sequence));
+    const int draws = rig.CountSent(kMsgDrawNewPoints);
+    EXPECT_EQ(draws > 1, c.incremental) << c.leaks << c.leakSubtraction << c.subtractBaseline;
+    const Sweep& sweep = *rig.currentFile->SeriesAt(0)->SweepAt(0);
+    const auto display = rig.buffers.Display(0);
+    if (c.subtractBaseline) {
+      EXPECT_EQ(display[0], 0);  // the baseline of segment 0 removed
+      EXPECT_DOUBLE_EQ(rig.state.baseline.load(), OfflineCounts(-80));
+    } else if (c.leaks > 0 && c.leakSubtraction == 0) {
+      EXPECT_EQ(display[100], sweep.data[0][100] + sweep.leakData[0][100]);  // the response as recorded
+      EXPECT_EQ(display[100], OfflineCounts(-20));
+    } else {
+      EXPECT_EQ(display[100], sweep.data[0][100]);
+    }
+  }
+}
+
+TEST(PulsedSeries, ClippedSamplesRaiseTheClippingFlag) {
+  for (int noCheck : {0, 1}) {
+    PulsedSeriesRig rig;
+    rig.settings.noClippingCheck = noCheck;
+    QrStimulation* sequence = rig.Add(MakeSequence("Clip", {{-80, 1}, {2000, 1}}, 1));  // beyond full scale
+    ASSERT_TRUE(rig.Run(sequence));
+    EXPECT_EQ(rig.state.clippingDetected.load(), noCheck == 0);
+  }
+}
+
+TEST(PulsedSeries, WaitsBeyondTheTimerRangeAreReportedAndStillBreakable) {
+  PulsedSeriesRig rig;
+  auto owned = MakeSequence("Long", {{-80, 1}, {0, 2}}, 2, 3e11);
+  owned->waitBeforeFirstSweep = 1;
+  QrStimulation* sequence = rig.Add(std::move(owned));
+  ASSERT_TRUE(rig.control.StartSeries(sequence));
+  rig.RunFor(50.0);
+  EXPECT_TRUE(rig.host.TimerRunning(kPulsedWaitTimerId));
+  rig.control.RequestBreak();
+  ASSERT_TRUE(rig.RunUntilEnd());
+  EXPECT_EQ(rig.Count("wait longer than 4.3 Gsec"), 1);
+  EXPECT_FALSE(rig.currentFile);
+  EXPECT_FALSE(rig.host.TimerRunning(kPulsedWaitTimerId));
 }
