@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,22 @@ class QtHostTest : public QObject {
     late.join();
     QCOMPARE(store.Lines().back(), std::string("late"));
     host.AttachLineStore(nullptr);
+  }
+
+  void aWorkersWaitCursorIsSetOnTheUserInterfaceThread() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      host.SetWaitCursor(true);
+      done = true;
+    });
+    QTRY_VERIFY(done.load());
+    worker.join();
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    host.SetWaitCursor(false);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
   void timersTickOnTheEventLoopAndCanBeKilledFromTheirTick() {

@@ -69,43 +69,55 @@ bool QtHost::OnUserInterfaceThread() const { return std::this_thread::get_id() =
 
 QWidget* QtHost::Owner() const { return mainWindow_.data(); }
 
+void QtHost::RunOnUserInterfaceThread(const std::function<void()>& task) {
+  if (OnUserInterfaceThread()) {
+    task();
+    return;
+  }
+  if (!delivering_) return;
+  QMetaObject::invokeMethod(this, task, Qt::BlockingQueuedConnection);
+}
+
 void QtHost::Alert(const std::string& text) {
-  ShowBox(nullptr, QMessageBox::NoIcon, "Alert", text, QMessageBox::Ok);
+  RunOnUserInterfaceThread([&] { ShowBox(nullptr, QMessageBox::NoIcon, "Alert", text, QMessageBox::Ok); });
 }
 
-void QtHost::Sorry(const std::string& text) { ShowBox(Owner(), QMessageBox::NoIcon, "Sorry", text, QMessageBox::Ok); }
+void QtHost::Sorry(const std::string& text) { MessageBox("Sorry", text); }
 
-void QtHost::Attention(const std::string& text) {
-  ShowBox(Owner(), QMessageBox::NoIcon, "Attention", text, QMessageBox::Ok);
-}
+void QtHost::Attention(const std::string& text) { MessageBox("Attention", text); }
 
 void QtHost::MessageBox(const std::string& caption, const std::string& text) {
-  ShowBox(Owner(), QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+  RunOnUserInterfaceThread([&] { ShowBox(Owner(), QMessageBox::NoIcon, caption, text, QMessageBox::Ok); });
 }
 
 bool QtHost::Confirm(const std::string& text) { return AskYesNo("Please confirm", text); }
 
 bool QtHost::AskYesNo(const std::string& caption, const std::string& text) {
-  return ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  bool yes = false;
+  RunOnUserInterfaceThread([&] {
+    yes = ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+          QMessageBox::Yes;
+  });
+  return yes;
 }
 
 int QtHost::AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
                       int defaultButton) {
-  QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), QMessageBox::NoButton, Owner());
-  std::vector<QPushButton*> pushButtons;
-  for (const auto& label : buttons) pushButtons.push_back(box.addButton(ToQt(label), QMessageBox::ActionRole));
-  if (defaultButton >= 0 && defaultButton < static_cast<int>(pushButtons.size()))
-    box.setDefaultButton(pushButtons[defaultButton]);
-  box.exec();
-  for (std::size_t i = 0; i < pushButtons.size(); ++i)
-    if (box.clickedButton() == pushButtons[i]) return static_cast<int>(i);
-  return -1;
+  int chosen = -1;
+  RunOnUserInterfaceThread([&] {
+    QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), QMessageBox::NoButton, Owner());
+    std::vector<QPushButton*> pushButtons;
+    for (const auto& label : buttons) pushButtons.push_back(box.addButton(ToQt(label), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(pushButtons.size()))
+      box.setDefaultButton(pushButtons[defaultButton]);
+    box.exec();
+    for (std::size_t i = 0; i < pushButtons.size(); ++i)
+      if (box.clickedButton() == pushButtons[i]) chosen = static_cast<int>(i);
+  });
+  return chosen;
 }
 
-void QtHost::NumberBox(double value, const std::string& caption) {
-  ShowBox(Owner(), QMessageBox::NoIcon, caption, FormatGeneral(value, 6), QMessageBox::Ok);
-}
+void QtHost::NumberBox(double value, const std::string& caption) { MessageBox(caption, FormatGeneral(value, 6)); }
 
 void QtHost::WriteLine(const std::string& text) {
   MessageLineStore* store = nullptr;
@@ -124,36 +136,48 @@ void QtHost::WriteLine(const std::string& text) {
 }
 
 std::optional<double> QtHost::PromptValue(const std::string& prompt, double initialValue) {
-  bool accepted = false;
-  const QString text = QInputDialog::getText(Owner(), "Quarbel", ToQt(prompt), QLineEdit::Normal,
-                                             QString::fromStdString(FormatGeneral(initialValue, 10)), &accepted);
-  if (!accepted) return std::nullopt;
-  return ParseDecimal(text.toStdString());
+  std::optional<double> value;
+  RunOnUserInterfaceThread([&] {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(Owner(), "Quarbel", ToQt(prompt), QLineEdit::Normal,
+                                               QString::fromStdString(FormatGeneral(initialValue, 10)), &accepted);
+    if (accepted) value = ParseDecimal(text.toStdString());
+  });
+  return value;
 }
 
 std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& request) {
-  const QString path = QFileDialog::getOpenFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
-                                                    ToQt(request.filter));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  std::optional<std::string> chosen;
+  RunOnUserInterfaceThread([&] {
+    const QString path = QFileDialog::getOpenFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
+                                                      ToQt(request.filter));
+    if (!path.isEmpty()) chosen = path.toStdString();
+  });
+  return chosen;
 }
 
 std::optional<std::string> QtHost::ChooseFileToSave(const FileChoiceRequest& request) {
-  QString path = QFileDialog::getSaveFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
-                                              ToQt(request.filter));
-  if (path.isEmpty()) return std::nullopt;
-  if (!request.defaultExtension.empty() && QFileInfo(path).suffix().isEmpty())
-    path += '.' + QString::fromStdString(request.defaultExtension);
-  return path.toStdString();
+  std::optional<std::string> chosen;
+  RunOnUserInterfaceThread([&] {
+    QString path = QFileDialog::getSaveFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
+                                                ToQt(request.filter));
+    if (path.isEmpty()) return;
+    if (!request.defaultExtension.empty() && QFileInfo(path).suffix().isEmpty())
+      path += '.' + QString::fromStdString(request.defaultExtension);
+    chosen = path.toStdString();
+  });
+  return chosen;
 }
 
 void QtHost::SetWaitCursor(bool on) {
-  if (on == waitCursor_) return;
-  waitCursor_ = on;
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
+  RunOnUserInterfaceThread([&] {
+    if (on == waitCursor_) return;
+    waitCursor_ = on;
+    if (on)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  });
 }
 
 void QtHost::SetMessageHandler(MessageHandler handler) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ class QWidget;
 
 // The host port on Qt: message boxes, file dialogs, the wait cursor, window messages as (blocking)
 // queued calls onto the user-interface thread, QTimer timers, and the profile as an INI file in the
-// user's configuration folder. Create it on the user-interface thread.
+// user's configuration folder. Create it on the user-interface thread. A box or dialog asked for from a
+// worker thread is shown on the user-interface thread while the worker waits.
 class QtHost : public QObject, public HostPort {
   Q_OBJECT
 
@@ -81,6 +83,9 @@ class QtHost : public QObject, public HostPort {
   };
 
   bool OnUserInterfaceThread() const;
+  // Runs a box or dialog on the user-interface thread, waiting for it when called from a worker; a
+  // worker's call after StopDelivery does nothing.
+  void RunOnUserInterfaceThread(const std::function<void()>& task);
   QWidget* Owner() const;
   void Deliver(int id, std::intptr_t argument);
 
