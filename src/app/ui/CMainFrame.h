@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CommandView;
 class MainFrameCommands;
@@ -39,7 +40,8 @@ class CMainFrame : public QMainWindow {
   void ToggleOnlinePlot();
   void ClearMessages();
 
-  // Until a part opens data files, this asks for the data file at the first drawing (none results).
+  // Asks for the data file to write at the first drawing when storing is on; false when none results.
+  // Unset, no data file results and storing is switched off.
   void SetDataFileQuestion(std::function<bool()> ask) { askForDataFile_ = std::move(ask); }
 
   static std::vector<PlacementRect> AvailableScreens();
