@@ -50,7 +50,9 @@ std::string ExecutableName(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool InstanceCheck::MultipleInstancesAllowed(HostPort& host) { return Upper(host.ProfileString(kSection, kEntry)) == "YES"; }
+bool InstanceCheck::MultipleInstancesAllowed(HostPort& host) {
+  return Upper(host.ProfileString(kSection, kEntry)) == "YES";
+}
 
 bool InstanceCheck::NameMatches(const std::string& executableName) {
   const std::size_t length = std::strlen(kProgramName);

@@ -13,8 +13,7 @@ class InstanceCheck {
   static constexpr const char* kSection = "AllowMultipleInstancesSection";
   static constexpr const char* kEntry = "AllowMultipleInstancesItem";
   static constexpr const char* kProgramName = "QUARBEL";
-  static constexpr const char* kRefusal =
-      "Only one instance of Quarbel allowed! This can be changed in flags dialog.";
+  static constexpr const char* kRefusal = "Only one instance of Quarbel allowed! This can be changed in flags dialog.";
 
   static bool MultipleInstancesAllowed(HostPort& host);
   static bool NameMatches(const std::string& executableName);

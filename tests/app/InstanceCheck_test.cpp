@@ -1,3 +1,5 @@
+#include "app/InstanceCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +9,12 @@
 
 #include "FakeHost.h"
 #include "TempDir.h"
-#include "app/InstanceCheck.h"
 
 TEST(InstanceCheck, NameMatchesCompareTheUpperCasedEndOfTheName) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"quarbel", true},     {"QUARBEL", true},  {"QuArBeL", true},  {"oldquarbel", true},
-      {"x-quarbel", true},   {"quarbe", false},  {"uarbel", false},  {"quarbel2", false},
-      {"quarbel.sh", false}, {"", false},        {"bash", false},    {"quarbel-tool", false},
+      {"quarbel", true},     {"QUARBEL", true}, {"QuArBeL", true}, {"oldquarbel", true},
+      {"x-quarbel", true},   {"quarbe", false}, {"uarbel", false}, {"quarbel2", false},
+      {"quarbel.sh", false}, {"", false},       {"bash", false},   {"quarbel-tool", false},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(InstanceCheck::NameMatches(name), expected) << name;
 }

@@ -1,3 +1,5 @@
+#include "app/MessageLineStore.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,12 +8,13 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "app/MessageLineStore.h"
 #include "app/QuarbelCore.h"
 
 namespace {
 
-std::string LineOf(int writer, int index) { return "writer " + std::to_string(writer) + " line " + std::to_string(index); }
+std::string LineOf(int writer, int index) {
+  return "writer " + std::to_string(writer) + " line " + std::to_string(index);
+}
 
 }  // namespace
 

@@ -1,10 +1,11 @@
+#include "app/RecentFileList.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FakeHost.h"
-#include "app/RecentFileList.h"
 
 TEST(RecentFileList, KeepsNineNewestFirstWithoutDuplicatesAcrossRestarts) {
   FakeHost host;

@@ -1,3 +1,5 @@
+#include "app/ShutdownSequence.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "FakeHost.h"
 #include "app/QuarbelCore.h"
-#include "app/ShutdownSequence.h"
 
 namespace {
 

@@ -84,10 +84,10 @@ TEST(InterfaceChoice, MonitorFlagsAndDerivedDigitalInputMonitoring) {
     int kind;
     bool nidaqmx, nidaq, expected;
   };
-  const std::vector<Case> cases = {{true, 0, false, false, true},  {false, 0, true, true, false},
-                                   {true, 1, false, true, true},   {true, 1, true, false, false},
-                                   {true, 4, true, false, true},   {true, 4, false, true, false},
-                                   {true, 6, true, true, false},   {true, 2, true, true, false}};
+  const std::vector<Case> cases = {{true, 0, false, false, true}, {false, 0, true, true, false},
+                                   {true, 1, false, true, true},  {true, 1, true, false, false},
+                                   {true, 4, true, false, true},  {true, 4, false, true, false},
+                                   {true, 6, true, true, false},  {true, 2, true, true, false}};
   for (const auto& c : cases) {
     InterfaceChoice choice;
     choice.interfaceOn = c.on;

@@ -1,10 +1,11 @@
+#include "app/WindowPlacement.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "FakeHost.h"
-#include "app/WindowPlacement.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ WindowPlacement Sample() {
 }
 
 std::vector<std::uint8_t> WithInt(std::vector<std::uint8_t> record, int offset, std::int32_t value) {
-  for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i)
+    record[offset + i] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xff);
   return record;
 }
 
@@ -26,10 +28,10 @@ TEST(WindowPlacement, RecordIs44LittleEndianBytesAndReadsBack) {
   const auto record = Sample().Encode();
   ASSERT_EQ(record.size(), 44u);
   EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + 4), (std::vector<std::uint8_t>{44, 0, 0, 0}));
-  EXPECT_EQ(record[8], 3);                                   // show command
+  EXPECT_EQ(record[8], 3);  // show command
   EXPECT_EQ(std::vector<std::uint8_t>(record.begin() + 12, record.begin() + 16),
             (std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0xff}));  // minimised x = -1
-  EXPECT_EQ(record[28], 100);                                // normal left
+  EXPECT_EQ(record[28], 100);                                      // normal left
   const auto decoded = WindowPlacement::Decode(record);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->showCommand, WindowPlacement::kShowMaximized);
@@ -46,13 +48,17 @@ TEST(WindowPlacement, DamagedRecordsAreRejected) {
   const std::vector<std::vector<std::uint8_t>> damaged = {
       {},
       std::vector<std::uint8_t>(good.begin(), good.end() - 1),
-      [&] { auto r = good; r.push_back(0); return r; }(),
-      WithInt(good, 0, 40),          // length field
-      WithInt(good, 8, 12),          // show command
+      [&] {
+        auto r = good;
+        r.push_back(0);
+        return r;
+      }(),
+      WithInt(good, 0, 40),  // length field
+      WithInt(good, 8, 12),  // show command
       WithInt(good, 8, -1),
-      WithInt(good, 36, 100),        // right == left: empty
-      WithInt(good, 40, 10),         // bottom above top
-      WithInt(good, 28, -2000000),   // absurd coordinate
+      WithInt(good, 36, 100),       // right == left: empty
+      WithInt(good, 40, 10),        // bottom above top
+      WithInt(good, 28, -2000000),  // absurd coordinate
       std::vector<std::uint8_t>(44, 0xff),
   };
   for (std::size_t i = 0; i < damaged.size(); ++i)
@@ -70,12 +76,12 @@ TEST(WindowPlacement, OffScreenPlacementsAreMovedOntoTheFirstScreen) {
   };
   const std::vector<Case> cases = {
       {{100, 100, 900, 700}, false, {100, 100, 900, 700}},
-      {{2000, 100, 2800, 700}, false, {2000, 100, 2800, 700}},          // on the second screen
-      {{1900, 100, 2700, 700}, false, {1900, 100, 2700, 700}},          // across both
-      {{5000, 4000, 5800, 4600}, true, {1120, 480, 1920, 1080}},        // far right and below
-      {{-900, -700, -100, -100}, true, {0, 0, 800, 600}},               // far left and above
+      {{2000, 100, 2800, 700}, false, {2000, 100, 2800, 700}},    // on the second screen
+      {{1900, 100, 2700, 700}, false, {1900, 100, 2700, 700}},    // across both
+      {{5000, 4000, 5800, 4600}, true, {1120, 480, 1920, 1080}},  // far right and below
+      {{-900, -700, -100, -100}, true, {0, 0, 800, 600}},         // far left and above
       {{1890, 100, 2690, 700}, false, {1890, 100, 2690, 700}},
-      {{-790, 100, 10, 700}, true, {0, 100, 800, 700}},                 // only 10 pixels visible
+      {{-790, 100, 10, 700}, true, {0, 100, 800, 700}},                         // only 10 pixels visible
       {{-10000, -10000, 10000, 10000}, false, {-10000, -10000, 10000, 10000}},  // covers everything
       {{3190, 50, 3990, 650}, true, {1120, 50, 1920, 650}},
   };

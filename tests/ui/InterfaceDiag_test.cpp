@@ -1,3 +1,5 @@
+#include "app/ui/InterfaceDiag.h"
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -5,7 +7,6 @@
 
 #include "RecordingQtHost.h"
 #include "app/InterfaceChoice.h"
-#include "app/ui/InterfaceDiag.h"
 
 class InterfaceDiagTest : public QObject {
   Q_OBJECT

@@ -85,8 +85,8 @@ class MainFrameTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     QTRY_COMPARE(canceller.titles.size(), 1);
     MainFrameCommands& commands = frame->Commands();
-    QCOMPARE(commands.MenuTitles(), (QStringList{"&File", "&Edit", "&View", "&Show", "&Actions", "&Online Analysis",
-                                                 "&Commands", "&Help"}));
+    QCOMPARE(commands.MenuTitles(),
+             (QStringList{"&File", "&Edit", "&View", "&Show", "&Actions", "&Online Analysis", "&Commands", "&Help"}));
     QVERIFY(!commands.Action("File", "&New")->isEnabled());
     QVERIFY(!commands.Action("Actions", "Seal &Test")->isEnabled());
     QVERIFY(commands.Action("File", "E&xit")->isEnabled());
@@ -170,8 +170,7 @@ class MainFrameTest : public QObject {
       QVERIFY(stored->normal.Width() > 0);
 
       WindowPlacement offScreen;
-      offScreen.normal = {screen.right() + 5000, screen.bottom() + 5000, screen.right() + 5400,
-                          screen.bottom() + 5300};
+      offScreen.normal = {screen.right() + 5000, screen.bottom() + 5000, screen.right() + 5400, screen.bottom() + 5300};
       offScreen.WriteToProfile(s.app->Host());
     }
     ModalDialogCanceller canceller;

@@ -1,7 +1,6 @@
 #include <QCursor>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <atomic>
 #include <thread>
 

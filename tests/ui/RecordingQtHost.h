@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-
 #include <string>
 #include <utility>
 #include <vector>

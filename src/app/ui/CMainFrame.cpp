@@ -12,7 +12,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <chrono>
 #include <thread>
 
@@ -140,8 +139,9 @@ void CMainFrame::ToggleOnlinePlot() { MessageView().ToggleMode(); }
 void CMainFrame::ClearMessages() { core_.Messages().Clear(); }
 
 void CMainFrame::ShowAbout() {
-  QMessageBox::about(this, "About Quarbel",
-                     QString("Quarbel %1\n\nPatch-clamp acquisition and analysis.").arg(QApplication::applicationVersion()));
+  QMessageBox::about(
+      this, "About Quarbel",
+      QString("Quarbel %1\n\nPatch-clamp acquisition and analysis.").arg(QApplication::applicationVersion()));
 }
 
 void CMainFrame::WaitWhileHandlingMessages(int milliseconds) {
@@ -171,9 +171,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  const bool closed = ShutdownSequence::Run(
-      core_.ShutdownSteps([this](int milliseconds) { WaitWhileHandlingMessages(milliseconds); },
-                          [this] { WritePlacement(); }));
+  const bool closed = ShutdownSequence::Run(core_.ShutdownSteps(
+      [this](int milliseconds) { WaitWhileHandlingMessages(milliseconds); }, [this] { WritePlacement(); }));
   closing_ = false;
   if (closed)
     event->accept();

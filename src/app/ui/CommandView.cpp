@@ -32,7 +32,8 @@ CommandView::CommandView(MessageLineStore& store, QWidget* parent) : QWidget(par
   QPointer<CommandView> self(this);
   store_.SetChangeListener([self] {
     QMetaObject::invokeMethod(
-        qApp, [self] {
+        qApp,
+        [self] {
           if (self) self->RefreshNow();
         },
         Qt::QueuedConnection);

@@ -107,9 +107,8 @@ MainFrameCommands::MainFrameCommands(QMainWindow& frame) : QObject(&frame), fram
                        {"Decrease N average", {K(Qt::Key_A)}},
                        {nullptr, {}},
                        {"test", {}}});
-  AddMenu("&Online Analysis", {{"Show/Hide", {K(Qt::Key_N)}},
-                               {"&Settings", {K(ALT | Qt::Key_O)}},
-                               {"Capacity Analysis Settings", {}}});
+  AddMenu("&Online Analysis",
+          {{"Show/Hide", {K(Qt::Key_N)}}, {"&Settings", {K(ALT | Qt::Key_O)}}, {"Capacity Analysis Settings", {}}});
   std::vector<Entry> commands = {{"&Edit Commands", {}}, {nullptr, {}}};
   QMenu* commandMenu = AddMenu("&Commands", commands);
   for (int n = 1; n <= kExecuteEntries; ++n) {

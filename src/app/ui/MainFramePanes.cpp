@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QSplitter>
-
 #include <algorithm>
 
 #include "app/ui/CommandView.h"

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
-
 #include <chrono>
 
 #include "app/MessageLineStore.h"
@@ -95,8 +94,8 @@ bool QtHost::Confirm(const std::string& text) { return AskYesNo("Please confirm"
 bool QtHost::AskYesNo(const std::string& caption, const std::string& text) {
   bool yes = false;
   RunOnUserInterfaceThread([&] {
-    yes = ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-          QMessageBox::Yes;
+    yes =
+        ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   });
   return yes;
 }
@@ -149,8 +148,8 @@ std::optional<double> QtHost::PromptValue(const std::string& prompt, double init
 std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& request) {
   std::optional<std::string> chosen;
   RunOnUserInterfaceThread([&] {
-    const QString path = QFileDialog::getOpenFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
-                                                      ToQt(request.filter));
+    const QString path =
+        QFileDialog::getOpenFileName(Owner(), ToQt(request.title), ToQt(request.initialPath), ToQt(request.filter));
     if (!path.isEmpty()) chosen = path.toStdString();
   });
   return chosen;
@@ -159,8 +158,8 @@ std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& req
 std::optional<std::string> QtHost::ChooseFileToSave(const FileChoiceRequest& request) {
   std::optional<std::string> chosen;
   RunOnUserInterfaceThread([&] {
-    QString path = QFileDialog::getSaveFileName(Owner(), ToQt(request.title), ToQt(request.initialPath),
-                                                ToQt(request.filter));
+    QString path =
+        QFileDialog::getSaveFileName(Owner(), ToQt(request.title), ToQt(request.initialPath), ToQt(request.filter));
     if (path.isEmpty()) return;
     if (!request.defaultExtension.empty() && QFileInfo(path).suffix().isEmpty())
       path += '.' + QString::fromStdString(request.defaultExtension);
@@ -201,7 +200,8 @@ void QtHost::Send(int id, std::intptr_t argument) {
   }
   if (!delivering_) return;
   // Should this object go away with the call still queued, Qt releases the waiting sender.
-  QMetaObject::invokeMethod(this, [this, id, argument] { Deliver(id, argument); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, id, argument] { Deliver(id, argument); }, Qt::BlockingQueuedConnection);
 }
 
 void QtHost::StartTimer(int id, int periodMs, TimerHandler onTick) {
@@ -236,8 +236,8 @@ SystemTime QtHost::LocalTime() {
   const QDateTime now = QDateTime::currentDateTime();
   const QDate date = now.date();
   const QTime time = now.time();
-  return SystemTime{date.year(),  date.month(),   date.dayOfWeek() % 7, date.day(),
-                    time.hour(),  time.minute(),  time.second(),        time.msec()};
+  return SystemTime{date.year(), date.month(),  date.dayOfWeek() % 7, date.day(),
+                    time.hour(), time.minute(), time.second(),        time.msec()};
 }
 
 double QtHost::MonotonicSeconds() {

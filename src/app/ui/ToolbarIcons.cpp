@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
-
 #include <cmath>
 
 namespace {

@@ -6,8 +6,23 @@
 class ToolbarIcons {
  public:
   enum class Picture {
-    New, Open, Save, Cut, Copy, Paste, Print, Undo, About, Settings, StimulationPulses,
-    DoubleGain, HalfGain, ShiftUp, ShiftDown, LoadSettings, SaveSettings
+    New,
+    Open,
+    Save,
+    Cut,
+    Copy,
+    Paste,
+    Print,
+    Undo,
+    About,
+    Settings,
+    StimulationPulses,
+    DoubleGain,
+    HalfGain,
+    ShiftUp,
+    ShiftDown,
+    LoadSettings,
+    SaveSettings
   };
   static QIcon Icon(Picture picture);
 };
