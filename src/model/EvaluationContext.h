@@ -18,4 +18,16 @@ struct EvaluationContext {
   const double* const* rates = nullptr;
   int rateRows = 0;
   int rateColumns = 0;
+
+  double Parameter(int i) const { return Element(parameters, parameterCount, i); }
+  double Variable(int i) const { return Element(variables, variableCount, i); }
+  double Probability(int i) const { return Element(probabilities, probabilityCount, i); }
+  double Rate(int i, int j) const {
+    return (rates && i >= 0 && i < rateRows) ? Element(rates[i], rateColumns, j) : 0.0;
+  }
+
+ private:
+  static double Element(const double* values, int count, int i) {
+    return (values && i >= 0 && i < count) ? values[i] : 0.0;
+  }
 };

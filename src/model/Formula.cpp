@@ -1,30 +1,47 @@
 #include "model/Formula.h"
 
+#include <limits>
+
 #include "model/FunctionParser.h"
 
-Formula::Formula(const Formula& other) : text(other.text), tree(FunctionParser::CloneTree(other.tree.get())) {}
+Formula::Formula(const Formula& other) : text(other.text), tree_(FunctionParser::CloneTree(other.tree_.get())),
+                                         program_(other.program_) {}
 
 Formula& Formula::operator=(const Formula& other) {
   if (this != &other) {
     text = other.text;
-    tree = FunctionParser::CloneTree(other.tree.get());
+    tree_ = FunctionParser::CloneTree(other.tree_.get());
+    program_ = other.program_;
   }
   return *this;
 }
 
+void Formula::SetTree(ExpressionTree tree) {
+  tree_ = std::move(tree);
+  program_ = FormulaProgram::Compile(tree_.get());
+}
+
 bool Formula::Compile(HostPort& host) {
-  tree = FunctionParser(host).Parse(text);
-  return tree != nullptr;
+  SetTree(FunctionParser(host).Parse(text));
+  return HasTree();
 }
 
 bool Formula::Assign(const std::string& newText, HostPort& host) {
   ExpressionTree parsed = FunctionParser(host).Parse(newText);
   if (!parsed) return false;
   text = newText;
-  tree = std::move(parsed);
+  SetTree(std::move(parsed));
   return true;
 }
 
-double Formula::Evaluate(const EvaluationContext& context) const {
-  return FunctionParser::Evaluate(tree.get(), context);
+double Formula::EvaluateTree(const EvaluationContext& context, double x, int callDepth) const {
+  return tree_ ? FunctionParser::EvaluateAt(tree_.get(), context, x, callDepth) : 0.0;
+}
+
+double Formula::CallUserFunction(const EvaluationContext& context, int k, double argument, int callDepth) {
+  if (!context.functions || k < 0 || k >= context.functionCount) return 0.0;
+  const Formula& function = context.functions[k];
+  if (!function.HasTree()) return 0.0;
+  if (callDepth >= FunctionParser::kMaxCallDepth) return std::numeric_limits<double>::quiet_NaN();
+  return function.EvaluateAt(context, argument, callDepth + 1);
 }

@@ -4,14 +4,14 @@
 
 #include "model/EvaluationContext.h"
 #include "model/ExpressionNode.h"
+#include "model/FormulaProgram.h"
 
 class HostPort;
 
-// A formula as the user wrote it and its compiled tree (none when the text did not parse).
-// Copies are deep: a copied formula owns its own tree.
+// A formula as the user wrote it and its compiled tree (none when the text did not parse). The tree is
+// also kept flattened into a program, which is what evaluation runs. Copies are deep.
 struct Formula {
   std::string text;
-  ExpressionTree tree;
 
   Formula() = default;
   explicit Formula(std::string formulaText) : text(std::move(formulaText)) {}
@@ -21,11 +21,29 @@ struct Formula {
   Formula& operator=(Formula&&) noexcept = default;
   ~Formula() = default;
 
-  bool HasTree() const { return tree != nullptr; }
+  const ExpressionNode* Tree() const { return tree_.get(); }
+  bool HasTree() const { return tree_ != nullptr; }
+  void SetTree(ExpressionTree tree);
+  void ClearTree() { SetTree(nullptr); }
+
   // Parses the text again; false, and no tree, when it does not parse.
   bool Compile(HostPort& host);
   // Takes the new text and its tree only when the text parses; otherwise the formula is unchanged.
   bool Assign(const std::string& newText, HostPort& host);
+
   // 0 without a tree.
-  double Evaluate(const EvaluationContext& context) const;
+  double Evaluate(const EvaluationContext& context) const { return EvaluateAt(context, context.x, 0); }
+  // With the free variable x, callDepth user-function calls deep.
+  double EvaluateAt(const EvaluationContext& context, double x, int callDepth) const {
+    return program_.Empty() ? EvaluateTree(context, x, callDepth) : program_.Run(context, x, callDepth);
+  }
+  // FUNC[k](argument) from within a formula callDepth calls deep: 0 for a function the context does not
+  // have, NaN beyond the call-depth bound.
+  static double CallUserFunction(const EvaluationContext& context, int k, double argument, int callDepth);
+
+ private:
+  double EvaluateTree(const EvaluationContext& context, double x, int callDepth) const;
+
+  ExpressionTree tree_;
+  FormulaProgram program_;
 };

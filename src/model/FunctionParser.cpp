@@ -1,7 +1,6 @@
 #include "model/FunctionParser.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -57,21 +56,6 @@ int Precedence(char c) {
   }
 }
 
-ExpressionNode::BinaryFunction OperatorFunction(char c) {
-  switch (c) {
-    case '^':
-      return Power;
-    case '/':
-      return Divide;
-    case '*':
-      return Multiply;
-    case '-':
-      return Subtract;
-    default:
-      return Add;
-  }
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Normalise(std::string_view text) {
@@ -104,10 +88,6 @@ ExpressionTree MakeNode(Kind kind) {
   return node;
 }
 
-double Element(const double* values, int count, int index) {
-  return (values && index >= 0 && index < count) ? values[index] : 0.0;
-}
-
 double Walk(const ExpressionNode* node, const EvaluationContext& context, double x, int callDepth) {
   switch (node->kind) {
     case Kind::Constant:
@@ -115,7 +95,7 @@ double Walk(const ExpressionNode* node, const EvaluationContext& context, double
     case Kind::Argument:
       return x;
     case Kind::ParameterRef:
-      return Element(context.parameters, context.parameterCount, node->index1);
+      return context.Parameter(node->index1);
     case Kind::UnaryCall:
       return node->unary(Walk(node->left.get(), context, x, callDepth));
     case Kind::BinaryOp: {
@@ -124,21 +104,14 @@ double Walk(const ExpressionNode* node, const EvaluationContext& context, double
       return node->binary(left, right);
     }
     case Kind::VariableRef:
-      return Element(context.variables, context.variableCount, node->index1);
-    case Kind::FunctionCall: {
-      const double argument = Walk(node->left.get(), context, x, callDepth);
-      const int k = node->index1;
-      if (!context.functions || k < 0 || k >= context.functionCount) return 0.0;
-      const ExpressionNode* body = context.functions[k].tree.get();
-      if (!body) return 0.0;
-      if (callDepth >= FunctionParser::kMaxCallDepth) return std::numeric_limits<double>::quiet_NaN();
-      return Walk(body, context, argument, callDepth + 1);
-    }
+      return context.Variable(node->index1);
+    case Kind::FunctionCall:
+      return Formula::CallUserFunction(context, node->index1, Walk(node->left.get(), context, x, callDepth),
+                                       callDepth);
     case Kind::ProbabilityRef:
-      return Element(context.probabilities, context.probabilityCount, node->index1);
+      return context.Probability(node->index1);
     case Kind::RateRef:
-      if (!context.rates || node->index1 < 0 || node->index1 >= context.rateRows) return 0.0;
-      return Element(context.rates[node->index1], context.rateColumns, node->index2);
+      return context.Rate(node->index1, node->index2);
   }
   return 0.0;
 }
@@ -273,7 +246,7 @@ FunctionParser::Operand FunctionParser::ParseExpression(std::string_view text) {
     for (std::size_t i = 1; i < operators.size(); ++i)
       if (Precedence(operators[i]) < Precedence(operators[best])) best = i;
     ExpressionTree node = MakeNode(Kind::BinaryOp);
-    node->binary = OperatorFunction(operators[best]);
+    node->binary = FunctionParser::OperatorFunction(operators[best]);
     const int height = std::max(operands[best].height, operands[best + 1].height) + 1;
     if (height > kMaxTreeHeight) return TooComplicated();
     node->left = std::move(operands[best].node);
@@ -405,14 +378,10 @@ FunctionParser::Operand FunctionParser::ParseCall(std::string_view& rest) {
     node = MakeNode(Kind::FunctionCall);
     node->index1 = ReadLeadingInteger(name.substr(5, bracket - 5));
   } else {
-    for (const BuiltIn& builtIn : kBuiltIns) {
-      if (name == builtIn.name) {
-        node = MakeNode(Kind::UnaryCall);
-        node->unary = builtIn.function;
-        break;
-      }
-    }
-    if (!node) return Fail("bad unary func");
+    const ExpressionNode::UnaryFunction function = BuiltInFunction(name);
+    if (!function) return Fail("bad unary func");
+    node = MakeNode(Kind::UnaryCall);
+    node->unary = function;
   }
   node->left = std::move(argument.node);
   rest.remove_prefix(close + 1);
@@ -420,7 +389,37 @@ FunctionParser::Operand FunctionParser::ParseCall(std::string_view& rest) {
 }
 
 double FunctionParser::Evaluate(const ExpressionNode* tree, const EvaluationContext& context) {
-  return tree ? Walk(tree, context, context.x, 0) : 0.0;
+  return EvaluateAt(tree, context, context.x, 0);
+}
+
+double FunctionParser::EvaluateAt(const ExpressionNode* tree, const EvaluationContext& context, double x,
+                                  int callDepth) {
+  return tree ? Walk(tree, context, x, callDepth) : 0.0;
+}
+
+ExpressionNode::BinaryFunction FunctionParser::OperatorFunction(char symbol) {
+  switch (symbol) {
+    case '^':
+      return Power;
+    case '/':
+      return Divide;
+    case '*':
+      return Multiply;
+    case '-':
+      return Subtract;
+    case '+':
+      return Add;
+    default:
+      return nullptr;
+  }
+}
+
+ExpressionNode::UnaryFunction FunctionParser::NegationFunction() { return Negate; }
+
+ExpressionNode::UnaryFunction FunctionParser::BuiltInFunction(std::string_view name) {
+  for (const BuiltIn& builtIn : kBuiltIns)
+    if (name == builtIn.name) return builtIn.function;
+  return nullptr;
 }
 
 double FunctionParser::EvaluateGuarded(const ExpressionNode* tree, const EvaluationContext& context) {

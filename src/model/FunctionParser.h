@@ -40,6 +40,14 @@ class FunctionParser {
   // context gives, reads as 0, so the guarded form differs from the plain one only in name.
   static double Evaluate(const ExpressionNode* tree, const EvaluationContext& context);
   static double EvaluateGuarded(const ExpressionNode* tree, const EvaluationContext& context);
+  // The tree walk with the free variable x, callDepth user-function calls deep.
+  static double EvaluateAt(const ExpressionNode* tree, const EvaluationContext& context, double x, int callDepth);
+
+  // The functions the parser puts into nodes: the operator written as symbol (one of ^ / * - +, else null),
+  // unary minus, and the built-in of the given upper-case name (else null).
+  static ExpressionNode::BinaryFunction OperatorFunction(char symbol);
+  static ExpressionNode::UnaryFunction NegationFunction();
+  static ExpressionNode::UnaryFunction BuiltInFunction(std::string_view name);
 
   // W[i] needs 0 <= i < count and usable[i]; FUNC[k] needs 0 <= k < count; P[i] needs i >= 0.
   // No tree counts as valid.

@@ -312,7 +312,7 @@ bool Model::SelectsAutomaticCurrent(std::string_view text) {
 
 void Model::RecompileCurrentFunction() {
   if (SelectsAutomaticCurrent(currentFunction_.text)) {
-    currentFunction_.tree.reset();
+    currentFunction_.ClearTree();
     automaticCurrent_ = true;
   } else if (currentFunction_.Compile(host_)) {
     automaticCurrent_ = false;
@@ -322,7 +322,7 @@ void Model::RecompileCurrentFunction() {
 bool Model::SetCurrentFunction(const std::string& text) {
   if (SelectsAutomaticCurrent(text)) {
     currentFunction_.text = text;
-    currentFunction_.tree.reset();
+    currentFunction_.ClearTree();
     automaticCurrent_ = true;
   } else {
     if (!currentFunction_.Assign(text, host_)) return false;
@@ -334,7 +334,7 @@ bool Model::SetCurrentFunction(const std::string& text) {
 
 void Model::ClearCurrentFunction() {
   currentFunction_.text.clear();
-  currentFunction_.tree.reset();
+  currentFunction_.ClearTree();
   Update();
 }
 
@@ -380,7 +380,7 @@ bool Model::CheckModelReferences() {
   limits.rateCount = NumberOfStates();
   limits.functionCount = NumberOfFunctions();
   const auto valid = [&](const Formula& formula) {
-    return FunctionParser::CheckReferences(formula.tree.get(), usable.data(), kMaxVariables, limits);
+    return FunctionParser::CheckReferences(formula.Tree(), usable.data(), kMaxVariables, limits);
   };
 
   for (int k = 0; k < NumberOfVariables(); ++k) {
@@ -429,7 +429,7 @@ bool Model::CheckFunctionCalls() {
     }
     mark = Mark::Visiting;
     int deepest = 0;
-    FunctionParser::ForEachFunctionCall(functions_[static_cast<std::size_t>(f)].tree.get(), [&](int callee) {
+    FunctionParser::ForEachFunctionCall(functions_[static_cast<std::size_t>(f)].Tree(), [&](int callee) {
       if (!cyclic && callee >= 0 && callee < count) deepest = std::max(deepest, self(self, callee));
     });
     mark = Mark::Done;
@@ -507,7 +507,7 @@ void Model::ResetStructure() {
   for (std::unique_ptr<Rate>& rate : rates_) rate.reset();
   variables_.clear();
   functions_.clear();
-  currentFunction_.tree.reset();
+  currentFunction_.ClearTree();
 }
 
 std::vector<std::string> Model::PrintModelText() const { return ModelText::Print(*this); }
