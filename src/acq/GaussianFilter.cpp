@@ -44,36 +44,39 @@ std::int16_t ToSample(double value) {
   return static_cast<std::int16_t>(std::clamp(truncated, -32768.0, 32767.0));
 }
 
-// Filters (x - offset) with zero padding and adds offset back. The m original values before position i are
-// kept in a ring, so the output may overwrite the input.
+constexpr int kBlock = 1024;
+
+// sums[t] = a0 w[t] + sum over k of a_k (w[t - k] + w[t + k]), t < length; w is centred, m values on each side.
+[[gnu::target_clones("avx2", "default"), gnu::optimize("O3")]] void ConvolveBlock(const double* __restrict kernel, int m,
+                                                            const double* __restrict centred, int length,
+                                                            double* __restrict sums) {
+  for (int t = 0; t < length; ++t) sums[t] = kernel[0] * centred[t];
+  for (int k = 1; k <= m; ++k) {
+    const double weight = kernel[k];
+    const double* __restrict left = centred - k;
+    const double* __restrict right = centred + k;
+    for (int t = 0; t < length; ++t) sums[t] += weight * (left[t] + right[t]);
+  }
+}
+
+// Filters (x - offset) with zero padding and adds offset back, block by block. The m original values before a
+// block are kept aside before the block is written, so the output may overwrite the input.
 void Convolve(const Kernel& kernel, const std::int16_t* input, std::int16_t* output, int n, int offset) {
   const int m = kernel.halfWidth;
-  const double* a = kernel.weights.data();
-  std::array<double, kMaxHalfWidth + 1> ring;  // ring[i % (m + 1)] holds x[i] - offset for the past m points
-  const int ringSize = m + 1;
-  int slot = 0;  // slot of position i
-  for (int i = 0; i < n; ++i) {
-    const double centre = input[i] - offset;
-    double sum = a[0] * centre;
-    const bool interior = i >= m && i + m < n;
-    if (interior) {
-      int past = slot;
-      for (int k = 1; k <= m; ++k) {
-        past = past == 0 ? ringSize - 1 : past - 1;
-        sum += a[k] * (ring[past] + (input[i + k] - offset));
-      }
-    } else {
-      int past = slot;
-      for (int k = 1; k <= m; ++k) {
-        past = past == 0 ? ringSize - 1 : past - 1;
-        const double before = i - k >= 0 ? ring[past] : 0.0;
-        const double after = i + k < n ? input[i + k] - offset : 0.0;
-        sum += a[k] * (before + after);
-      }
-    }
-    ring[slot] = centre;
-    slot = slot + 1 == ringSize ? 0 : slot + 1;
-    output[i] = ToSample(std::trunc(sum) + offset);
+  alignas(32) double work[kBlock + 2 * kMaxHalfWidth];
+  alignas(32) double sums[kBlock];
+  double history[kMaxHalfWidth];
+  std::fill(history, history + m, 0.0);
+  for (int first = 0; first < n; first += kBlock) {
+    const int length = std::min(kBlock, n - first);
+    // work[j] holds x[first - m + j] - offset, 0 outside the samples
+    std::copy(history, history + m, work);
+    const int present = std::min(length + m, n - first);
+    for (int t = 0; t < present; ++t) work[m + t] = input[first + t] - offset;
+    std::fill(work + m + present, work + m + length + m, 0.0);
+    std::copy(work + length, work + length + m, history);
+    ConvolveBlock(kernel.weights.data(), m, work + m, length, sums);
+    for (int t = 0; t < length; ++t) output[first + t] = ToSample(std::trunc(sums[t]) + offset);
   }
 }
 

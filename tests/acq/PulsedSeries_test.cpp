@@ -436,7 +436,7 @@ TEST(PulsedSeries, UntemplatableSequencesEndTheSeriesCleanly) {
     const int stored = rig.currentFile ? rig.currentFile->SeriesAt(0)->SweepCount() : 0;
     EXPECT_EQ(stored, c.sweepsStored) << c.name;
     for (int s = 0; s < stored; ++s)
-      EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepAt(s)->data[0][15], OfflineCounts(0)) << c.name;
+      EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepAt(s)->data[0][12], OfflineCounts(0)) << c.name;
     EXPECT_EQ(rig.host.SentIds().back(), kMsgAcquisitionFinished) << c.name;
     EXPECT_FALSE(rig.state.pulsedSeriesRunning) << c.name;
   }

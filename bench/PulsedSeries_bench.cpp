@@ -1,0 +1,176 @@
+// Whole pulsed series on the offline interface, through the whole per-sweep pipeline: templates rebuilt for
+// every sweep (the step changes from sweep to sweep), polling with the clipping check, incremental display
+// copies, the display filter, averaging and leak arithmetic, and storing every sweep in a data file.
+// The clock is manual: every look at it moves it on by a fixed step, so a sweep takes a fixed number of polls
+// and no wall-clock time is waited for. The rate counted is recorded samples (points x channels of every sweep
+// played) per second. Allocations are counted too: per sweep they must not depend on the polls per sweep.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "acq/AcquisitionState.h"
+#include "acq/AdDaInterface.h"
+#include "acq/PulsedSeriesControl.h"
+#include "acq/PulsedSeriesFrame.h"
+#include "base/HostPort.h"
+#include "data/DataFile.h"
+#include "data/QrSeries.h"
+#include "settings/SettingsRecord.h"
+#include "stim/QrStimulation.h"
+#include "stim/WorkingBuffers.h"
+
+namespace {
+
+std::atomic<long long> allocations{0};
+
+// Out of line, so that the compiler does not pair the replaced operator new with the free below.
+[[gnu::noinline]] void* CountedAllocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void CountedFree(void* memory) { std::free(memory); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* memory = CountedAllocate(size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { CountedFree(memory); }
+void operator delete(void* memory, std::size_t) noexcept { CountedFree(memory); }
+
+namespace {
+
+// A host with a clock that advances by a fixed step at every reading, and no user.
+class BenchHost : public HostPort {
+ public:
+  explicit BenchHost(double clockStepS) : clockStepS_(clockStepS) {}
+
+  long long ClockReadings() const { return readings_.load(); }
+
+  void Alert(const std::string&) override {}
+  void Sorry(const std::string&) override {}
+  void Attention(const std::string&) override {}
+  void MessageBox(const std::string&, const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void NumberBox(double, const std::string&) override {}
+  void WriteLine(const std::string&) override {}
+  std::optional<double> PromptValue(const std::string&, double) override { return std::nullopt; }
+  std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest&) override { return std::nullopt; }
+  void SetWaitCursor(bool) override {}
+  void SetMessageHandler(MessageHandler) override {}
+  void Send(int, std::intptr_t) override {}
+  // The series benchmarked have no timed waits.
+  void StartTimer(int, int, TimerHandler) override {}
+  void KillTimer(int) override {}
+  bool TimerRunning(int) const override { return false; }
+  SystemTime LocalTime() override { return SystemTime{2026, 1, 1, 1, 12, 0, 0, 0}; }
+  double MonotonicSeconds() override {
+    readings_.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    nowS_ += clockStepS_;
+    return nowS_;
+  }
+  void SleepMs(int milliseconds) override {
+    std::lock_guard lock(mutex_);
+    nowS_ += milliseconds / 1000.0;
+  }
+  void SeedRandom(unsigned) override {}
+  int Random() override { return 0; }
+  std::string ProfileString(const std::string&, const std::string&, const std::string& fallback) override {
+    return fallback;
+  }
+  void WriteProfileString(const std::string&, const std::string&, const std::string&) override {}
+  std::vector<std::uint8_t> ProfileBinary(const std::string&, const std::string&) override { return {}; }
+  void WriteProfileBinary(const std::string&, const std::string&, const std::vector<std::uint8_t>&) override {}
+
+ private:
+  const double clockStepS_;
+  std::mutex mutex_;
+  double nowS_ = 0.0;
+  std::atomic<long long> readings_{0};
+};
+
+enum Mode { kPlain = 0, kAverage = 1, kLeaks = 2, kFilter = 3, kWideFilter = 4 };
+const char* const kModeNames[] = {"plain", "average4", "leaks4", "filter fc 0.1", "filter fc 0.02"};
+
+constexpr int kPoints = 20000;            // per channel and sweep
+constexpr double kSampleIntervalMs = 0.001;  // 20 ms sweeps: polled without pauses
+constexpr int kSweeps = 20;
+
+void PulsedSeries(benchmark::State& benchState) {
+  const int channels = static_cast<int>(benchState.range(0));
+  const auto mode = static_cast<Mode>(benchState.range(1));
+  const int pollsPerSweep = static_cast<int>(benchState.range(2));
+
+  BenchHost host(kPoints * kSampleIntervalMs / 1000.0 / pollsPerSweep);
+  AcquisitionState state;
+  SettingsRecord settings;
+  settings.numberOfChannels = channels;
+  settings.averageCount = mode == kAverage ? 4 : 1;
+  // A cut-off at a tenth of the sample rate (kernel half-width 5), and a five times lower one (half-width 26).
+  settings.filterFrequencyHz = mode == kFilter ? 100000.0 : mode == kWideFilter ? 20000.0 : 0.0;
+  settings.leakSubtraction = 1;
+  AdDaInterface adda(host, state.clippingDetected);
+  adda.SetSettingsSource([&] { return &settings; });
+  WorkingBuffers buffers;
+  buffers.Ensure(1000);
+  PulsedSeriesFrame frame;
+  QrSeries seriesTemplate;
+  std::unique_ptr<QrStimulation> list = std::make_unique<QrStimulation>();
+  QrStimulation& sequence = *list;
+  sequence.name = "Bench";
+  sequence.sampleIntervalMs = kSampleIntervalMs;
+  sequence.numberOfSweeps = kSweeps;
+  sequence.numberOfLeaks = mode == kLeaks ? 4 : 0;
+  sequence.leakAlternate = 1;
+  for (const auto& [levelMv, durationMs] : {std::pair{-80.0, 2.0}, std::pair{-40.0, 10.0}, std::pair{-80.0, 8.0}}) {
+    QrStimSegment* segment = sequence.AppendSegment();
+    segment->voltageMv = levelMv;
+    segment->durationMs = durationMs;
+  }
+  sequence.SegmentAt(1)->deltaVMv = 5.0;  // a new template for every sweep
+  std::unique_ptr<DataFile> currentFile;
+  std::unique_ptr<DataFile> unsavedFile;
+  PulsedSeriesControl control(AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
+                                                 [&] { return &settings; }, list, currentFile, unsavedFile});
+
+  const int playedPerSeries = kSweeps * settings.averageCount * (1 + sequence.numberOfLeaks);
+  long long played = 0;
+  long long allocationsDuringSeries = 0;
+  long long readings = 0;
+  for (auto _ : benchState) {
+    currentFile.reset();
+    const long long allocationsBefore = allocations.load();
+    const long long readingsBefore = host.ClockReadings();
+    control.StartSeries(&sequence);
+    while (!control.Reap()) std::this_thread::yield();
+    allocationsDuringSeries += allocations.load() - allocationsBefore;
+    readings += host.ClockReadings() - readingsBefore;
+    played += playedPerSeries;
+    if (!currentFile || currentFile->SeriesAt(0)->SweepCount() != kSweeps) benchState.SkipWithError("not stored");
+  }
+  benchState.SetItemsProcessed(played * kPoints * channels);
+  benchState.SetLabel(kModeNames[mode]);
+  benchState.counters["allocs/sweep"] = static_cast<double>(allocationsDuringSeries) / static_cast<double>(played);
+  benchState.counters["polls/sweep"] = static_cast<double>(readings) / static_cast<double>(played);
+}
+
+}  // namespace
+
+BENCHMARK(PulsedSeries)
+    ->ArgNames({"channels", "mode", "polls"})
+    ->ArgsProduct({{1, 4}, {kPlain, kAverage, kLeaks, kFilter, kWideFilter}, {10}})
+    ->Args({4, kPlain, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
