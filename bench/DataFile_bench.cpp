@@ -145,16 +145,21 @@ bool PlainCopy(const std::string& from, const std::string& to, Durability durabi
   return ok;
 }
 
+// The reference copy of the benchmark's file, timed.
+double TimedCopy(benchmark::State& state, const Shared& shared, Durability durability) {
+  PrepareTarget(shared.copyPath);
+  return Seconds([&] {
+    if (!PlainCopy(shared.path, shared.copyPath, durability)) state.SkipWithError("copy failed");
+  });
+}
+
 // The format writer through the save's stream, without the final flush to disk.
 void BM_WriteDataFile(benchmark::State& state) {
   Shared& shared = State();
   double seconds = 0.0;
   double copySeconds = 0.0;
   for (auto _ : state) {
-    PrepareTarget(shared.copyPath);
-    copySeconds += Seconds([&] {
-      if (!PlainCopy(shared.path, shared.copyPath, Durability::kPlain)) state.SkipWithError("copy failed");
-    });
+    copySeconds += TimedCopy(state, shared, Durability::kPlain);
     PrepareTarget(shared.writePath);
     AtomicFileWriter file(shared.writePath);
     const double elapsed = Seconds([&] {
@@ -178,10 +183,7 @@ void BM_SaveDataFile(benchmark::State& state) {
   double copySeconds = 0.0;
   std::string error;
   for (auto _ : state) {
-    PrepareTarget(shared.copyPath);
-    copySeconds += Seconds([&] {
-      if (!PlainCopy(shared.path, shared.copyPath, Durability::kSynced)) state.SkipWithError("copy failed");
-    });
+    copySeconds += TimedCopy(state, shared, Durability::kSynced);
     PrepareTarget(shared.writePath);
     const double elapsed = Seconds([&] {
       if (shared.data->SaveToPath(shared.writePath, shared.host, error) != DataFile::SaveResult::kSaved) {
@@ -202,10 +204,7 @@ void BM_ReadDataFile(benchmark::State& state) {
   double seconds = 0.0;
   double copySeconds = 0.0;
   for (auto _ : state) {
-    PrepareTarget(shared.copyPath);
-    copySeconds += Seconds([&] {
-      if (!PlainCopy(shared.path, shared.copyPath, Durability::kPlain)) state.SkipWithError("copy failed");
-    });
+    copySeconds += TimedCopy(state, shared, Durability::kPlain);
     DataFile file;
     const double elapsed = Seconds([&] {
       int version = 0;

@@ -129,6 +129,7 @@ bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
   ClearSweeps();
   gapFreeEvents.reset();
   stimulation.reset();
+  gapFree = 0;
   if (version >= 2) {
     gapFree = reader.ReadI32();
     if (reader.ok() && gapFree == 1) gapFreeEvents = ReadGapFreeEvents(reader);

@@ -100,6 +100,7 @@ bool Sweep::WriteOnFile(BinaryWriter& writer, int version, HostPort& host, int c
 
 bool Sweep::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
   gapFreeEvents.reset();
+  gapFree = 0;
   if (version < 2) {
     gapFree = reader.ReadI32();
     if (reader.ok() && gapFree == 1) gapFreeEvents = ReadGapFreeEvents(reader);
