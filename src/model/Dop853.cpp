@@ -91,89 +91,104 @@ constexpr double a1210 = 1.23605671757943030647266201528e1;
 constexpr double a1211 = 6.43392746015763530355970484046e-1;
 
 constexpr double kSafety = 0.9;
-constexpr double kMinScale = 0.333;
-constexpr double kMaxScale = 6.0;
-constexpr double kLastStepSlack = 1.0001;
-
-// 0.9 * error^(-1/8), the step-size factor the error of a trial step suggests; a NaN error counts as huge.
-double SuggestedScale(double error) {
-  const double scale = kSafety * std::pow(error, -0.125);
-  return std::isnan(scale) ? 0.0 : scale;
-}
 
 }  // namespace
+
+const double Dop853::kNodes[12] = {0.0, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, 1.0};
 
 void Dop853::SetDimension(int dimension) {
   if (dimension < 0) dimension = 0;
   if (dimension == dimension_) return;
   dimension_ = dimension;
   const auto n = static_cast<std::size_t>(dimension);
-  stages_.assign(12 * n, 0.0);
+  stages_.assign(kStages * n, 0.0);
   y_.assign(n, 0.0);
   yNew_.assign(n, 0.0);
   yStage_.assign(n, 0.0);
-  increment_.assign(n, 0.0);
 }
 
-double Dop853::TrialStep(const RightHandSide& f, double t, double h, double tolerance) {
+void Dop853::PrepareStage(int stage, double h) {
   const int n = dimension_;
   const double* y = y_.data();
   double* ys = yStage_.data();
-  double* k1 = Stage(0);
-  double* k2 = Stage(1);
-  double* k3 = Stage(2);
-  double* k4 = Stage(3);
-  double* k5 = Stage(4);
-  double* k6 = Stage(5);
-  double* k7 = Stage(6);
-  double* k8 = Stage(7);
-  double* k9 = Stage(8);
-  double* k10 = Stage(9);
-  double* k11 = Stage(10);
-  double* k12 = Stage(11);
+  const double* k1 = Stage(0);
+  const double* k2 = Stage(1);
+  const double* k3 = Stage(2);
+  const double* k4 = Stage(3);
+  const double* k5 = Stage(4);
+  const double* k6 = Stage(5);
+  const double* k7 = Stage(6);
+  const double* k8 = Stage(7);
+  const double* k9 = Stage(8);
+  const double* k10 = Stage(9);
+  const double* k11 = Stage(10);
+  switch (stage) {
+    case 1:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * a21 * k1[i];
+      break;
+    case 2:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a31 * k1[i] + a32 * k2[i]);
+      break;
+    case 3:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a41 * k1[i] + a43 * k3[i]);
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a51 * k1[i] + a53 * k3[i] + a54 * k4[i]);
+      break;
+    case 5:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a61 * k1[i] + a64 * k4[i] + a65 * k5[i]);
+      break;
+    case 6:
+      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a71 * k1[i] + a74 * k4[i] + a75 * k5[i] + a76 * k6[i]);
+      break;
+    case 7:
+      for (int i = 0; i < n; ++i)
+        ys[i] = y[i] + h * (a81 * k1[i] + a84 * k4[i] + a85 * k5[i] + a86 * k6[i] + a87 * k7[i]);
+      break;
+    case 8:
+      for (int i = 0; i < n; ++i)
+        ys[i] = y[i] + h * (a91 * k1[i] + a94 * k4[i] + a95 * k5[i] + a96 * k6[i] + a97 * k7[i] + a98 * k8[i]);
+      break;
+    case 9:
+      for (int i = 0; i < n; ++i)
+        ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] +
+                            a108 * k8[i] + a109 * k9[i]);
+      break;
+    case 10:
+      for (int i = 0; i < n; ++i)
+        ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] +
+                            a118 * k8[i] + a119 * k9[i] + a1110 * k10[i]);
+      break;
+    case 11:
+      for (int i = 0; i < n; ++i)
+        ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] +
+                            a128 * k8[i] + a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
+      break;
+    default:
+      break;
+  }
+}
 
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * a21 * k1[i];
-  f(t + c2 * h, ys, k2);
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a31 * k1[i] + a32 * k2[i]);
-  f(t + c3 * h, ys, k3);
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a41 * k1[i] + a43 * k3[i]);
-  f(t + c4 * h, ys, k4);
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a51 * k1[i] + a53 * k3[i] + a54 * k4[i]);
-  f(t + c5 * h, ys, k5);
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a61 * k1[i] + a64 * k4[i] + a65 * k5[i]);
-  f(t + c6 * h, ys, k6);
-  for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a71 * k1[i] + a74 * k4[i] + a75 * k5[i] + a76 * k6[i]);
-  f(t + c7 * h, ys, k7);
-  for (int i = 0; i < n; ++i)
-    ys[i] = y[i] + h * (a81 * k1[i] + a84 * k4[i] + a85 * k5[i] + a86 * k6[i] + a87 * k7[i]);
-  f(t + c8 * h, ys, k8);
-  for (int i = 0; i < n; ++i)
-    ys[i] = y[i] + h * (a91 * k1[i] + a94 * k4[i] + a95 * k5[i] + a96 * k6[i] + a97 * k7[i] + a98 * k8[i]);
-  f(t + c9 * h, ys, k9);
-  for (int i = 0; i < n; ++i)
-    ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] + a108 * k8[i] +
-                        a109 * k9[i]);
-  f(t + c10 * h, ys, k10);
-  for (int i = 0; i < n; ++i)
-    ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] + a118 * k8[i] +
-                        a119 * k9[i] + a1110 * k10[i]);
-  f(t + c11 * h, ys, k11);
-  for (int i = 0; i < n; ++i)
-    ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] + a128 * k8[i] +
-                        a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
-  f(t + h, ys, k12);
-  statistics_.evaluations += 11;
-
-  double* sum = increment_.data();
+double Dop853::FinishStep(double h, double tolerance) {
+  const int n = dimension_;
+  const double* y = y_.data();
+  const double* k1 = Stage(0);
+  const double* k6 = Stage(5);
+  const double* k7 = Stage(6);
+  const double* k8 = Stage(7);
+  const double* k9 = Stage(8);
+  const double* k10 = Stage(9);
+  const double* k11 = Stage(10);
+  const double* k12 = Stage(11);
   double* yNew = yNew_.data();
   double error5 = 0.0;
   double error3 = 0.0;
   for (int i = 0; i < n; ++i) {
-    sum[i] = b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] + b11 * k11[i] +
-             b12 * k12[i];
-    yNew[i] = y[i] + h * sum[i];
+    const double sum = b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] +
+                       b11 * k11[i] + b12 * k12[i];
+    yNew[i] = y[i] + h * sum;
     const double scale = tolerance + tolerance * std::max(std::fabs(y[i]), std::fabs(yNew[i]));
-    const double e3 = sum[i] - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
+    const double e3 = sum - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
     const double e5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] + er10 * k10[i] +
                       er11 * k11[i] + er12 * k12[i];
     error3 += (e3 / scale) * (e3 / scale);
@@ -184,55 +199,8 @@ double Dop853::TrialStep(const RightHandSide& f, double t, double h, double tole
   return std::fabs(h) * error5 * std::sqrt(1.0 / (n * denominator));
 }
 
-Dop853::Outcome Dop853::Integrate(const RightHandSide& f, double tStart, double tEnd, double* y, double firstStep,
-                                  double tolerance, int retryLimit) {
-  statistics_ = Statistics{};
-  const int n = dimension_;
-  if (retryLimit < 0) retryLimit = 0;
-  std::copy(y, y + n, y_.begin());
-
-  double t = tStart;
-  double h = firstStep;
-  bool afterRejection = false;
-  f(t, y_.data(), Stage(0));
-  statistics_.evaluations = 1;
-
-  for (int step = 0; step < kMaxSteps; ++step) {
-    bool last = false;
-    if (t + kLastStepSlack * h - tEnd > 0.0) {
-      h = tEnd - t;
-      last = true;
-    }
-    double hTrial = h;
-    for (int retries = 0;; ++retries) {
-      const double error = TrialStep(f, t, hTrial, tolerance);
-      if (error <= 1.0) {
-        const double scale =
-            error == 0.0 ? kMaxScale : std::clamp(SuggestedScale(error), kMinScale, kMaxScale);
-        t = last ? tEnd : t + hTrial;
-        // The derivative at the end of an accepted step is the first stage of the next one.
-        f(t, yNew_.data(), Stage(0));
-        ++statistics_.evaluations;
-        ++statistics_.acceptedSteps;
-        y_.swap(yNew_);
-        h = afterRejection ? hTrial * std::min(scale, 1.0) : hTrial * scale;
-        afterRejection = false;
-        if (last) {
-          std::copy(y_.begin(), y_.end(), y);
-          return Outcome::Reached;
-        }
-        break;
-      }
-      ++statistics_.rejectedSteps;
-      afterRejection = true;
-      if (retries >= retryLimit) {
-        // The next attempt would start again from the same time, values and step size and fail in the same
-        // way until the step bound; the interval is left unintegrated at once instead.
-        return Outcome::Abandoned;
-      }
-      hTrial *= std::max(SuggestedScale(error), kMinScale);
-      last = false;
-    }
-  }
-  return Outcome::StepBoundReached;
+double Dop853::StepScale(double error) {
+  const double scale = kSafety * std::pow(error, -0.125);
+  return std::isnan(scale) ? 0.0 : scale;
 }
+

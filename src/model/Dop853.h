@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 // Explicit Runge-Kutta method of order 8 with embedded error estimators of orders 5 and 3 (Dormand and
 // Prince, with the coefficients published by Hairer, Norsett and Wanner), used over one interval at a time.
-// The work arrays are sized by SetDimension; integrating allocates nothing.
+// The work arrays are sized by SetDimension; integrating allocates nothing. The right-hand side is any
+// callable f(double t, const double* y, double* dydt) on Dimension() values.
 class Dop853 {
  public:
-  // dydt = f(t, y); both arrays hold Dimension() values.
-  using RightHandSide = std::function<void(double t, const double* y, double* dydt)>;
-
   enum class Outcome {
     Reached,           // y holds the solution at the end of the interval
     Abandoned,         // a step failed the error test more often than the retry limit allows; y unchanged
@@ -31,22 +30,99 @@ class Dop853 {
   // Integrates y from tStart to tEnd (tEnd > tStart) with absolute and relative tolerance `tolerance`,
   // starting with the trial step firstStep. A step whose error test fails is retried with a smaller step at
   // most retryLimit times.
-  Outcome Integrate(const RightHandSide& f, double tStart, double tEnd, double* y, double firstStep,
-                    double tolerance, int retryLimit);
+  template <typename RightHandSide>
+  Outcome Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep, double tolerance,
+                    int retryLimit);
 
   const Statistics& LastStatistics() const { return statistics_; }
 
  private:
+  static constexpr int kStages = 12;
+  static constexpr double kMinScale = 0.333;
+  static constexpr double kMaxScale = 6.0;
+  static constexpr double kLastStepSlack = 1.0001;
+  static const double kNodes[kStages];
+
   // One trial step of size h from (t, y_) with k1 = f(t, y_) known; leaves the new values in yNew_ and
   // returns the scaled error.
-  double TrialStep(const RightHandSide& f, double t, double h, double tolerance);
+  template <typename RightHandSide>
+  double TrialStep(RightHandSide& f, double t, double h, double tolerance);
+  // The argument of stage `stage` (1 ... 11) into yStage_.
+  void PrepareStage(int stage, double h);
+  // The solution of the trial step into yNew_; returns its scaled error.
+  double FinishStep(double h, double tolerance);
+  // 0.9 * error^(-1/8), the step-size factor the error of a trial step suggests; 0 for a NaN error.
+  static double StepScale(double error);
   double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
+  const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
 
   int dimension_ = 0;
   std::vector<double> stages_;  // k1 ... k12, one row of dimension_ values each
   std::vector<double> y_;
   std::vector<double> yNew_;
   std::vector<double> yStage_;
-  std::vector<double> increment_;  // sum of b_i k_i of the trial step
   Statistics statistics_;
 };
+
+template <typename RightHandSide>
+double Dop853::TrialStep(RightHandSide& f, double t, double h, double tolerance) {
+  for (int stage = 1; stage < kStages; ++stage) {
+    PrepareStage(stage, h);
+    f(t + kNodes[stage] * h, static_cast<const double*>(yStage_.data()), Stage(stage));
+  }
+  statistics_.evaluations += kStages - 1;
+  return FinishStep(h, tolerance);
+}
+
+template <typename RightHandSide>
+Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep,
+                                  double tolerance, int retryLimit) {
+  statistics_ = Statistics{};
+  const int n = dimension_;
+  if (retryLimit < 0) retryLimit = 0;
+  std::copy(y, y + n, y_.begin());
+
+  double t = tStart;
+  double h = firstStep;
+  bool afterRejection = false;
+  f(t, static_cast<const double*>(y_.data()), Stage(0));
+  statistics_.evaluations = 1;
+
+  for (int step = 0; step < kMaxSteps; ++step) {
+    bool last = false;
+    if (t + kLastStepSlack * h - tEnd > 0.0) {
+      h = tEnd - t;
+      last = true;
+    }
+    double hTrial = h;
+    for (int retries = 0;; ++retries) {
+      const double error = TrialStep(f, t, hTrial, tolerance);
+      if (error <= 1.0) {
+        const double scale = error == 0.0 ? kMaxScale : std::clamp(StepScale(error), kMinScale, kMaxScale);
+        t = last ? tEnd : t + hTrial;
+        // The derivative at the end of an accepted step is the first stage of the next one.
+        f(t, static_cast<const double*>(yNew_.data()), Stage(0));
+        ++statistics_.evaluations;
+        ++statistics_.acceptedSteps;
+        y_.swap(yNew_);
+        h = afterRejection ? hTrial * std::min(scale, 1.0) : hTrial * scale;
+        afterRejection = false;
+        if (last) {
+          std::copy(y_.begin(), y_.end(), y);
+          return Outcome::Reached;
+        }
+        break;
+      }
+      ++statistics_.rejectedSteps;
+      afterRejection = true;
+      if (retries >= retryLimit) {
+        // The next attempt would start again from the same time, values and step size and fail in the same
+        // way until the step bound; the interval is left unintegrated at once instead.
+        return Outcome::Abandoned;
+      }
+      hTrial *= std::max(StepScale(error), kMinScale);
+      last = false;
+    }
+  }
+  return Outcome::StepBoundReached;
+}

@@ -9,11 +9,7 @@
 #include "model/StochasticSimulation.h"
 
 IntegrationJob::IntegrationJob(ModelKinetics& kinetics, StochasticSimulation& stochastic, HostPort& host)
-    : kinetics_(kinetics), stochastic_(stochastic), host_(host) {
-  plain_ = [this](double t, const double* y, double* dydt) { PlainDerivatives(t, y, dydt); };
-  circuit_ = [this](double t, const double* y, double* dydt) { CircuitDerivatives(t, y, dydt); };
-  stochasticCircuit_ = [this](double t, const double* y, double* dydt) { StochasticCircuitDerivatives(t, y, dydt); };
-}
+    : kinetics_(kinetics), stochastic_(stochastic), host_(host) {}
 
 bool IntegrationJob::CheckPreparation(double totalS, double dtS, const char* suffix) {
   const Model& model = kinetics_.GetModel();
@@ -57,7 +53,7 @@ void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimul
   timeS_ = 0.0;
   const double samples = std::round(totalS / dtS);
   sampleCount_ = samples < 1.0 ? 1 : (samples > INT_MAX ? INT_MAX : static_cast<int>(samples));
-  stimulus_ = std::move(stimulus);
+  stimulus_ = stimulus;
   dimension_ = dimension;
   integrator_.SetDimension(dimension);
   latest_ = CircuitOutputs{};
@@ -75,7 +71,7 @@ bool IntegrationJob::PrepareIntegration(double totalS, double dtS, StimulusFunct
     host_.Alert("Could not initialize RungeKutta");
     return false;
   }
-  SetUpJob(totalS, dtS, std::move(stimulus), Mode::Plain, dimension);
+  SetUpJob(totalS, dtS, stimulus, Mode::Plain, dimension);
   return true;
 }
 
@@ -97,14 +93,14 @@ bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, St
     host_.Alert("Could not initialize RungeKutta");
     return false;
   }
-  SetUpJob(totalS, dtS, std::move(stimulus), Mode::Circuit, clusters + 1);
+  SetUpJob(totalS, dtS, stimulus, Mode::Circuit, clusters + 1);
   return true;
 }
 
 bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                   int channelCount, double rsMOhm, double cmPf,
                                                   const std::string& leakText, double startVoltageMv) {
-  if (!PrepareIntegrationWithCircuit(totalS, dtS, std::move(stimulus), channelCount, rsMOhm, cmPf, leakText))
+  if (!PrepareIntegrationWithCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText))
     return false;
   mode_ = Mode::None;
   if (!stochastic_.PrepareStochastic(startVoltageMv, channelCount, dtS)) return false;
@@ -120,7 +116,11 @@ double IntegrationJob::LeakCurrent(double membraneVoltageMv) const {
 }
 
 void IntegrationJob::PlainDerivatives(double t, const double* y, double* dydt) {
-  kinetics_.EnsureVoltage(stimulus_(t), false);
+  kinetics_.EnsureVoltage(stimulus_.At(t), false);
+  kinetics_.ClusterDerivatives(y, dydt);
+}
+
+void IntegrationJob::ConstantVoltageDerivatives(const double* y, double* dydt) const {
   kinetics_.ClusterDerivatives(y, dydt);
 }
 
@@ -132,7 +132,7 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
   const double channel = kinetics_.OccupancyCurrent(y);
   const double leak = LeakCurrent(vm);
   const double membrane = channel * channelCount_ * 1e-9 + leak * 1e-9;
-  const double command = stimulus_(t);
+  const double command = stimulus_.At(t);
   dydt[clusters] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
   latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
   latest_.membraneCurrentPa = membrane * 1e9;
@@ -159,7 +159,7 @@ void IntegrationJob::StochasticCircuitDerivatives(double t, const double* y, dou
   const double leak = LeakCurrent(vm);
   const double channel = StochasticChannelCurrent(t, vm);
   const double membrane = channel * 1e-9 + leak * 1e-9;
-  const double command = stimulus_(t);
+  const double command = stimulus_.At(t);
   dydt[0] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
   latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
   latest_.membraneCurrentPa = membrane * 1e9;
@@ -172,9 +172,22 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
     return false;
   }
   if (mode_ != Mode::Plain) return false;
-  lastOutcome_ = integrator_.Integrate(plain_, timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  const double start = timeS_;
+  const double end = timeS_ + dtS_;
+  double voltage = 0.0;
+  if (stimulus_.ConstantOver(start, end, voltage)) {
+    // Every evaluation would set the same voltage again: set it once.
+    kinetics_.EnsureVoltage(voltage, false);
+    lastOutcome_ = integrator_.Integrate(
+        [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start,
+        end, y, dtS_ / 10, tolerance_, retryLimit_);
+  } else {
+    lastOutcome_ = integrator_.Integrate(
+        [this](double t, const double* values, double* dydt) { PlainDerivatives(t, values, dydt); }, start, end,
+        y, dtS_ / 10, tolerance_, retryLimit_);
+  }
   timeS_ += dtS_;
-  kinetics_.EnsureVoltage(stimulus_(timeS_), false);
+  kinetics_.EnsureVoltage(stimulus_.At(timeS_), false);
   currentPa = kinetics_.OccupancyCurrent(y);
   return true;
 }
@@ -185,8 +198,15 @@ bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs
     return false;
   }
   if (mode_ != Mode::Circuit && mode_ != Mode::StochasticCircuit) return false;
-  const Dop853::RightHandSide& f = mode_ == Mode::Circuit ? circuit_ : stochasticCircuit_;
-  lastOutcome_ = integrator_.Integrate(f, timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  if (mode_ == Mode::Circuit) {
+    lastOutcome_ = integrator_.Integrate(
+        [this](double t, const double* values, double* dydt) { CircuitDerivatives(t, values, dydt); }, timeS_,
+        timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  } else {
+    lastOutcome_ = integrator_.Integrate(
+        [this](double t, const double* values, double* dydt) { StochasticCircuitDerivatives(t, values, dydt); },
+        timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+  }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(y[dimension_ - 1], false);
   outputs = latest_;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "model/Dop853.h"
 #include "model/Formula.h"
+#include "model/StimulusFunction.h"
 
 class HostPort;
 class ModelKinetics;
@@ -18,9 +17,6 @@ class StochasticSimulation;
 // Units: s, mV, pA, MOhm, pF.
 class IntegrationJob {
  public:
-  // Command voltage in mV at a time in s since the start of the job.
-  using StimulusFunction = std::function<double(double timeS)>;
-
   struct CircuitOutputs {
     double amplifierCurrentPa = 0.0;
     double membraneCurrentPa = 0.0;
@@ -71,6 +67,8 @@ class IntegrationJob {
   double StochasticChannelCurrent(double timeS, double membraneVoltageMv);
 
   void PlainDerivatives(double t, const double* y, double* dydt);
+  // The same while the command voltage is constant over the interval and the model already set to it.
+  void ConstantVoltageDerivatives(const double* y, double* dydt) const;
   void CircuitDerivatives(double t, const double* y, double* dydt);
   void StochasticCircuitDerivatives(double t, const double* y, double* dydt);
 
@@ -78,9 +76,6 @@ class IntegrationJob {
   StochasticSimulation& stochastic_;
   HostPort& host_;
   Dop853 integrator_;
-  Dop853::RightHandSide plain_;
-  Dop853::RightHandSide circuit_;
-  Dop853::RightHandSide stochasticCircuit_;
 
   Mode mode_ = Mode::None;
   double tolerance_ = kDefaultErrorTolerance;

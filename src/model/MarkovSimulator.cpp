@@ -10,14 +10,6 @@ MarkovSimulator::MarkovSimulator(Model& model, HostPort& host)
       stochastic_(kinetics_, random_),
       integration_(kinetics_, stochastic_, host) {}
 
-double MarkovSimulator::InterpolateStimulus(const double* stimulusMv, int sampleCount, double dtS, double timeS) {
-  const double position = timeS / dtS;
-  int k = 0;
-  if (position > 0.0) k = position < sampleCount - 1 ? static_cast<int>(position) : sampleCount - 1;
-  const int next = k + 1 < sampleCount ? k + 1 : sampleCount - 1;
-  return stimulusMv[k] + (position - k) * (stimulusMv[next] - stimulusMv[k]);
-}
-
 bool MarkovSimulator::Equilibrate(int intervals, const std::atomic<bool>* stop) {
   IntegrationJob::CircuitOutputs outputs;
   for (int e = 0; e < intervals; ++e) {
@@ -41,10 +33,8 @@ bool MarkovSimulator::PrepareSweep(const double* stimulusMv, int sampleCount, do
 
   if (!kinetics_.SetVoltage(holdingMv, true)) return false;
   const double totalS = sampleCount * dtS;
-  const IntegrationJob::StimulusFunction interpolated = [stimulusMv, sampleCount, dtS](double t) {
-    return InterpolateStimulus(stimulusMv, sampleCount, dtS, t);
-  };
-  const IntegrationJob::StimulusFunction holding = [holdingMv](double) { return holdingMv; };
+  const StimulusFunction interpolated = StimulusFunction::Sampled(stimulusMv, sampleCount, dtS);
+  const StimulusFunction holding = StimulusFunction::Constant(holdingMv);
   const double intervals = std::floor(equilibrationS / dtS);
   const int equilibrationIntervals = intervals > 0.0 ? (intervals < 1e9 ? static_cast<int>(intervals) : 1000000000) : 0;
   const int clusters = model_.ClusterCount();

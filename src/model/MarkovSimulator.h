@@ -56,9 +56,6 @@ class MarkovSimulator {
   SampleOutputs ComputeSample(int i);
   bool SweepPrepared() const { return sweepPrepared_; }
 
-  // Command voltage at timeS, linearly interpolated between the samples of the stimulus.
-  static double InterpolateStimulus(const double* stimulusMv, int sampleCount, double dtS, double timeS);
-
   ModelKinetics& Kinetics() { return kinetics_; }
   IntegrationJob& Integration() { return integration_; }
   StochasticSimulation& Stochastic() { return stochastic_; }

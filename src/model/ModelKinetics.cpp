@@ -18,6 +18,7 @@ ModelKinetics::ModelKinetics(Model& model, HostPort& host)
       stateRates_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       shiftedRates_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       q_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
+      qInto_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       charge_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       fraction_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0) {
   for (int c = 0; c < kMaxStates; ++c) qRows_[static_cast<std::size_t>(c)] = q_.data() + Index(c, 0);
@@ -39,6 +40,7 @@ void ModelKinetics::RefreshStructure() {
   std::fill(stateRates_.begin(), stateRates_.end(), 0.0);
   std::fill(shiftedRates_.begin(), shiftedRates_.end(), 0.0);
   std::fill(q_.begin(), q_.end(), 0.0);
+  std::fill(qInto_.begin(), qInto_.end(), 0.0);
   qOut_.fill(0.0);
   if (clusterWorkspaces_.size() < static_cast<std::size_t>(clusterCount_))
     clusterWorkspaces_.resize(static_cast<std::size_t>(clusterCount_));
@@ -131,8 +133,10 @@ void ModelKinetics::ComputeClusterRates() {
   }
   for (int c = 0; c < n; ++c) {
     double out = 0.0;
-    for (int d = 0; d < n; ++d)
+    for (int d = 0; d < n; ++d) {
       if (d != c) out += q_[Index(c, d)];
+      qInto_[static_cast<std::size_t>(c) * n + d] = q_[Index(d, c)];
+    }
     qOut_[static_cast<std::size_t>(c)] = out;
   }
 }
@@ -309,9 +313,10 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
 void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
   const int n = clusterCount_;
   for (int c = 0; c < n; ++c) {
+    const double* into = qInto_.data() + static_cast<std::size_t>(c) * n;
     double inflow = 0.0;
-    for (int d = 0; d < n; ++d)
-      if (d != c) inflow += y[d] * q_[Index(d, c)];
+    for (int d = 0; d < c; ++d) inflow += y[d] * into[d];
+    for (int d = c + 1; d < n; ++d) inflow += y[d] * into[d];
     dydt[c] = inflow - y[c] * qOut_[static_cast<std::size_t>(c)];
   }
 }

@@ -104,6 +104,7 @@ class ModelKinetics {
   std::vector<double> shiftedRates_;
   std::vector<double> q_;           // kMaxStates x kMaxStates, row = from cluster
   std::array<const double*, kMaxStates> qRows_{};
+  std::vector<double> qInto_;  // clusters x clusters, qInto_[c * clusters + d] = Q[d][c]
   std::array<double, kMaxStates> qOut_{};
   std::array<double, kMaxStates> stateCurrent_{};
   std::array<double, kMaxStates> stateSigma_{};

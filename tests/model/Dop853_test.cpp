@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
 
+using RightHandSide = std::function<void(double t, const double* y, double* dydt)>;
 constexpr int kDefaultRetryLimit = 2000;
 
 // Integrates over `intervals` consecutive intervals of length dt, as the simulation does sample by sample.
@@ -15,7 +17,7 @@ struct IntervalRun {
   std::vector<double> y;
 };
 
-IntervalRun RunIntervals(const Dop853::RightHandSide& f, std::vector<double> y, double dt, int intervals,
+IntervalRun RunIntervals(const RightHandSide& f, std::vector<double> y, double dt, int intervals,
                          double tolerance, int retryLimit = kDefaultRetryLimit) {
   Dop853 integrator;
   integrator.SetDimension(static_cast<int>(y.size()));
@@ -28,11 +30,11 @@ IntervalRun RunIntervals(const Dop853::RightHandSide& f, std::vector<double> y, 
   return run;
 }
 
-Dop853::RightHandSide Decay(double rate) {
+RightHandSide Decay(double rate) {
   return [rate](double, const double* y, double* dydt) { dydt[0] = -rate * y[0]; };
 }
 
-Dop853::RightHandSide Oscillator(double omega) {
+RightHandSide Oscillator(double omega) {
   return [omega](double, const double* y, double* dydt) {
     dydt[0] = y[1];
     dydt[1] = -omega * omega * y[0];

@@ -22,9 +22,7 @@ struct IntegrationTest : ::testing::Test {
   ModelKinetics& kinetics = simulator.Kinetics();
   IntegrationJob& job = simulator.Integration();
 
-  static IntegrationJob::StimulusFunction Constant(double v) {
-    return [v](double) { return v; };
-  }
+  static StimulusFunction Constant(double v) { return StimulusFunction::Constant(v); }
 };
 
 TEST_F(IntegrationTest, TwoStateRelaxationAfterAVoltageStepFollowsTheExponential) {

@@ -36,16 +36,6 @@ struct SimulatorTest : ::testing::Test {
   }
 };
 
-TEST_F(SimulatorTest, InterpolatesTheStimulusBetweenSamples) {
-  const double s[] = {0.0, 10.0, 30.0};
-  const double dt = 1e-3;
-  EXPECT_DOUBLE_EQ(MarkovSimulator::InterpolateStimulus(s, 3, dt, 0.0), 0.0);
-  EXPECT_DOUBLE_EQ(MarkovSimulator::InterpolateStimulus(s, 3, dt, 0.5e-3), 5.0);
-  EXPECT_DOUBLE_EQ(MarkovSimulator::InterpolateStimulus(s, 3, dt, 1.25e-3), 15.0);
-  EXPECT_DOUBLE_EQ(MarkovSimulator::InterpolateStimulus(s, 3, dt, 2e-3), 30.0);
-  EXPECT_DOUBLE_EQ(MarkovSimulator::InterpolateStimulus(s, 3, dt, 7e-3), 30.0);
-}
-
 TEST_F(SimulatorTest, DeterministicSweepStartsAtTheHoldingSteadyStateAndScalesWithN) {
   BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   MarkovSimulator::SweepSettings settings;
