@@ -296,26 +296,29 @@ bool AcquireThread::StartSweep() {
   const std::span<const std::int16_t> adcInputs(inputs.data(), static_cast<std::size_t>(channels_));
   const std::span<std::int16_t> output = recording.first(samples);
   const std::span<std::byte> scratch = buffers.Scratch();
+  bool started = false;
   switch (context_.adda.GetDACSampleBytes()) {
     case 2: {
       const std::span<const std::int16_t> template16(reinterpret_cast<const std::int16_t*>(stimulus.data()),
                                                      stimulus.size() / 2);
       const std::span<std::int16_t> scratch16(reinterpret_cast<std::int16_t*>(scratch.data()), scratch.size() / 2);
-      context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_, output,
-                                                 template16, scratch16);
+      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_,
+                                                           output, template16, scratch16);
       break;
     }
     case 4: {
       const std::span<const std::int32_t> template32(reinterpret_cast<const std::int32_t*>(stimulus.data()),
                                                      stimulus.size() / 4);
       const std::span<std::int32_t> scratch32(reinterpret_cast<std::int32_t*>(scratch.data()), scratch.size() / 4);
-      context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_, output,
-                                                 template32, scratch32);
+      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_,
+                                                           output, template32, scratch32);
       break;
     }
     default:
-      return false;
+      break;
   }
+  // A refused sweep (reported by the interface) would leave the previous samples in the buffer as if recorded.
+  if (!started) return false;
   state_.pointsOfSweep = points_;
   state_.ResetDrawingPositions();
   drawPosition_.fill(0);
@@ -668,7 +671,9 @@ void AcquireThread::EndSeries() {
   state_.breakRequest = false;
   state_.stopRequest = false;
   state_.pulsedSeriesRunning = false;
-  if (settings_->updateDiskFileAfterEachSeries != 0) Send(kMsgSaveDataFile);
+  // A seal test is no series, and nothing was stored without storing on.
+  if (!sealTest_ && settings_->storeOnFile != 0 && settings_->updateDiskFileAfterEachSeries != 0)
+    Send(kMsgSaveDataFile);
   // Killed before the end message, whose handler may already start the next series with its own wait.
   host_.KillTimer(kPulsedWaitTimerId);
   seriesEnded_ = true;

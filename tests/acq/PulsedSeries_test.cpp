@@ -732,3 +732,32 @@ TEST(PulsedSeries, WaitsBeyondTheTimerRangeAreReportedAndStillBreakable) {
   EXPECT_FALSE(rig.currentFile);
   EXPECT_FALSE(rig.host.TimerRunning(kPulsedWaitTimerId));
 }
+
+TEST(PulsedSeries, RefusedSweepEndsTheSeriesWithoutStoringStaleSamples) {
+  PulsedSeriesRig rig;
+  QrStimulation* sequence = rig.Add(MakeSequence("Dac", {{-80, 1}, {0, 2}}, 3));
+  ASSERT_TRUE(rig.Run(sequence));
+  rig.settings.stimulusDac = 10000;  // the offline interface has 10000 DACs
+  ASSERT_TRUE(rig.Run(sequence));
+  EXPECT_EQ(rig.Count("ERROR      ********       DAC channel > number of DACs *******************   ERROR"), 1);
+  EXPECT_EQ(rig.currentFile->SeriesCount(), 1);
+  EXPECT_EQ(rig.host.SentIds().back(), kMsgAcquisitionFinished);
+}
+
+TEST(PulsedSeries, SaveAfterEachSeriesOnlyForStoredSeries) {
+  struct Case {
+    int store;
+    bool sealTest;
+    int saves;
+  };
+  for (const Case& c : {Case{1, false, 2}, Case{0, false, 0}, Case{1, true, 0}}) {
+    PulsedSeriesRig rig;
+    rig.settings.updateDiskFileAfterEachSeries = 1;
+    rig.settings.storeOnFile = c.store;
+    auto owned = MakeSequence("Save", {{-80, 1}, {0, 2}}, 2);
+    QrStimulation* sequence = rig.Add(std::move(owned));
+    ASSERT_TRUE(c.sealTest ? rig.control.StartSealTest(sequence) : rig.control.StartSeries(sequence));
+    ASSERT_TRUE(rig.RunUntilEnd());
+    EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), c.saves) << c.store << c.sealTest;
+  }
+}
