@@ -104,7 +104,7 @@ class BenchHost : public HostPort {
 enum Mode { kPlain = 0, kAverage = 1, kLeaks = 2, kFilter = 3, kWideFilter = 4 };
 const char* const kModeNames[] = {"plain", "average4", "leaks4", "filter fc 0.1", "filter fc 0.02"};
 
-constexpr int kPoints = 20000;            // per channel and sweep
+constexpr int kPoints = 20000;               // per channel and sweep
 constexpr double kSampleIntervalMs = 0.001;  // 20 ms sweeps: polled without pauses
 constexpr int kSweeps = 20;
 

@@ -278,7 +278,7 @@ bool AcquireThread::StartSweep() {
   if (leakPhase_) {
     recording = buffers.LeakRecording();
     stimulus = (leakIndex_ % 2 == 1 && sequence_->leakAlternate != 0) ? buffers.AlternateLeakTemplate()
-                                                                        : buffers.LeakTemplate();
+                                                                      : buffers.LeakTemplate();
     state_.holdingForInterface = sequence_->leakHoldingMv;
   }
   if ((leaksFirst_ && leakPhase_ && leakIndex_ == 0) || (!leaksFirst_ && !leakPhase_)) {
@@ -290,7 +290,7 @@ bool AcquireThread::StartSweep() {
   std::array<std::int16_t, kMaxChannels> inputs{};
   for (int c = 0; c < channels_; ++c) inputs[c] = static_cast<std::int16_t>(settings_->channelDescriptors[c].adc);
   const int dac = (sequence_->useAlternativeOutput != 0 && !sealTest_) ? settings_->alternativeOutputChannel
-                                                                        : settings_->stimulusDac;
+                                                                       : settings_->stimulusDac;
   const std::size_t samples = static_cast<std::size_t>(points_) * channels_;
   if (recording.size() < samples) return false;
   const std::span<const std::int16_t> adcInputs(inputs.data(), static_cast<std::size_t>(channels_));
@@ -302,16 +302,16 @@ bool AcquireThread::StartSweep() {
       const std::span<const std::int16_t> template16(reinterpret_cast<const std::int16_t*>(stimulus.data()),
                                                      stimulus.size() / 2);
       const std::span<std::int16_t> scratch16(reinterpret_cast<std::int16_t*>(scratch.data()), scratch.size() / 2);
-      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_,
-                                                           output, template16, scratch16);
+      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_, output,
+                                                           template16, scratch16);
       break;
     }
     case 4: {
       const std::span<const std::int32_t> template32(reinterpret_cast<const std::int32_t*>(stimulus.data()),
                                                      stimulus.size() / 4);
       const std::span<std::int32_t> scratch32(reinterpret_cast<std::int32_t*>(scratch.data()), scratch.size() / 4);
-      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_,
-                                                           output, template32, scratch32);
+      started = context_.adda.StimAndSampleSeveralChannels(channels_, adcInputs, dac, points_, sampleIntervalS_, output,
+                                                           template32, scratch32);
       break;
     }
     default:
@@ -424,12 +424,13 @@ void AcquireThread::FinishAverage() {
   }
 }
 
-double AcquireThread::FilterCutoff() const { return settings_->filterFrequencyHz * sequence_->sampleIntervalMs / 1000.0; }
+double AcquireThread::FilterCutoff() const {
+  return settings_->filterFrequencyHz * sequence_->sampleIntervalMs / 1000.0;
+}
 
 void AcquireThread::DrawProgress(std::int32_t available) {
   const bool noCorrections = settings_->capacitySubtract == 0 && settings_->subtractBaseline == 0;
-  const bool incremental =
-      (!leaksOn_ && noCorrections) || (leaksOn_ && settings_->leakSubtraction == 0 && !leakPhase_);
+  const bool incremental = (!leaksOn_ && noCorrections) || (leaksOn_ && settings_->leakSubtraction == 0 && !leakPhase_);
   if (!incremental || averageCount_ > 1) return;
   const bool filter = settings_->filterFrequencyHz > 0.0;
   const double fc = FilterCutoff();
@@ -582,13 +583,7 @@ void AcquireThread::ScheduleNext() {
   const double elapsedS = host_.MonotonicSeconds() - sweepStartS_;
 
   if (sweepIndex_ + 1 < sequence_->numberOfSweeps || averageIndex_ + 1 < averageCount_) {
-    if (sequence_->sweepIntervalS > 0.0) {
-      const double remaining = sequence_->sweepIntervalS - elapsedS;
-      StartWait(remaining, true);
-      if (remaining < 0.0) Line("Overtime");
-    } else {
-      StartWait(0.0, false);
-    }
+    StartIntervalWait(sequence_->sweepIntervalS, elapsedS);
     return;
   }
 
@@ -598,13 +593,7 @@ void AcquireThread::ScheduleNext() {
     nextSequence_ = sequence_;
     nextIndex_ = sequenceIndex_;
     nextIsRepeat_ = true;
-    if (sequence_->repeatWaitS > 0.0) {
-      const double remaining = sequence_->repeatWaitS - elapsedS;
-      StartWait(remaining, true);
-      if (remaining < 0.0) Line("Overtime");
-    } else {
-      StartWait(0.0, false);
-    }
+    StartIntervalWait(sequence_->repeatWaitS, elapsedS);
     return;
   }
 
@@ -695,6 +684,17 @@ void AcquireThread::StartWait(double seconds, bool checked) {
     onTime_ = !checked;
   }
   waitPending_ = true;
+}
+
+// A start-to-start interval of which elapsedS has gone by already; none when it is not positive.
+void AcquireThread::StartIntervalWait(double intervalS, double elapsedS) {
+  if (!(intervalS > 0.0)) {
+    StartWait(0.0, false);
+    return;
+  }
+  const double remaining = intervalS - elapsedS;
+  StartWait(remaining, true);
+  if (remaining < 0.0) Line("Overtime");
 }
 
 void AcquireThread::StartWaitTimer(double seconds) {

@@ -54,6 +54,7 @@ class AcquireThread {
   void ScheduleNext();
   void EndSeries();
   void StartWait(double seconds, bool checked);
+  void StartIntervalWait(double intervalS, double elapsedS);
   void StartWaitTimer(double seconds);
   void AdvanceCounters();
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,8 +144,8 @@ class LoggingBackend : public AdDaBackend {
                                     std::span<const std::int16_t> stimulus, std::span<std::int16_t>) override {
     return Play(channels, adcInputs, dacOutput, points, sampleIntervalS, output, stimulus);
   }
-  bool StimAndSampleSeveralChannels32(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
-                                      int points, double sampleIntervalS, std::span<std::int16_t> output,
+  bool StimAndSampleSeveralChannels32(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
+                                      double sampleIntervalS, std::span<std::int16_t> output,
                                       std::span<const std::int32_t> stimulus, std::span<std::int32_t>) override {
     return Play(channels, adcInputs, dacOutput, points, sampleIntervalS, output, stimulus);
   }
@@ -303,7 +303,8 @@ class PulsedSeriesRig {
   // Steps the clock for ms, with the series running.
   void RunFor(double ms) {
     const double until = host.NowMs() + ms;
-    while (host.NowMs() < until && control.SeriesRunning()) host.Step(kStepMs, [this] { return !control.SeriesRunning(); });
+    while (host.NowMs() < until && control.SeriesRunning())
+      host.Step(kStepMs, [this] { return !control.SeriesRunning(); });
   }
 
   bool Run(QrStimulation* sequence, double maxSimulatedMs = 120000.0) {

@@ -266,7 +266,8 @@ TEST(PulsedSeries, RepeatsThenLinkedSequence) {
     ASSERT_TRUE(rig.Run(start)) << c.firstLink;
 
     std::vector<std::string> names;
-    for (int s = 0; s < rig.currentFile->SeriesCount(); ++s) names.push_back(rig.currentFile->SeriesAt(s)->stimulation->name);
+    for (int s = 0; s < rig.currentFile->SeriesCount(); ++s)
+      names.push_back(rig.currentFile->SeriesAt(s)->stimulation->name);
     EXPECT_EQ(names, c.series) << c.firstLink;
     EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepCount(), 2);
     EXPECT_EQ(rig.Count("ERROR: Linked sequence not found. "), c.notFound ? 1 : 0) << c.firstLink;
@@ -453,9 +454,9 @@ TEST(PulsedSeries, BreakAtAnyMomentEndsTheSeriesCleanly) {
     int sweepsStored;
   };
   const std::vector<Case> cases{
-      {"first wait", 1, 0, 0, 100.0, 0},       {"during a sweep", 1, 0, 2, 5.0, 1},
-      {"between sweeps", 1, 0, 2, 50.0, 2},    {"during an average", 3, 0, 4, 50.0, 1},
-      {"during the leaks", 1, 2, 2, 15.0, 0},  {"after a leak group", 1, 2, 3, 40.0, 1},
+      {"first wait", 1, 0, 0, 100.0, 0},      {"during a sweep", 1, 0, 2, 5.0, 1},
+      {"between sweeps", 1, 0, 2, 50.0, 2},   {"during an average", 3, 0, 4, 50.0, 1},
+      {"during the leaks", 1, 2, 2, 15.0, 0}, {"after a leak group", 1, 2, 3, 40.0, 1},
   };
   for (const Case& c : cases) {
     PulsedSeriesRig rig;
