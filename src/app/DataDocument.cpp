@@ -12,9 +12,18 @@ constexpr std::int64_t kLargestByteCount = 10240;
 constexpr std::int64_t kKilo = 1024;
 }  // namespace
 
+DataDocument::DataDocument(HostPort& host, SettingsSets& settings)
+    : host_(host), settings_(settings), dataModified_(&ownModifiedFlag_), views_(&noViews_) {}
+
 DataDocument::DataDocument(HostPort& host, SettingsSets& settings, std::atomic<bool>& dataModified)
-    : host_(host), settings_(settings), dataModified_(dataModified), views_(&noViews_) {
-  userStoringChoice_ = settings_.Current().storeOnFile;
+    : DataDocument(host, settings) {
+  ShareModifiedFlag(dataModified);
+}
+
+void DataDocument::ShareModifiedFlag(std::atomic<bool>& flag) {
+  if (&flag == dataModified_) return;
+  flag = dataModified_->load();
+  dataModified_ = &flag;
 }
 
 DataDocument::~DataDocument() = default;
@@ -77,7 +86,7 @@ DataDocument::SaveOutcome DataDocument::WriteDataFile() {
       return SaveOutcome::kFailed;
   }
   openedFromDisk_ = false;
-  dataModified_ = false;
+  *dataModified_ = false;
   views_->FileUsed(path);
   return SaveOutcome::kSaved;
 }
@@ -112,12 +121,12 @@ DataFile* DataDocument::FileForSweep(bool firstSweepOfSeries, std::int32_t sampl
       SweepRouting::Route(settings.storeOnFile != 0, settings.keepLastUnsavedSeries != 0, current_.get());
   if (destination != nullptr) *destination = route;
   DataFile* file = SweepRouting::TargetFile(route, firstSweepOfSeries, current_, unsaved_, sampleWidth);
-  if (route == SweepRouting::Destination::kCurrentFile) dataModified_ = true;
+  if (route == SweepRouting::Destination::kCurrentFile) *dataModified_ = true;
   return file;
 }
 
 bool DataDocument::HoldsUnsavedData() const {
-  return dataModified_ && current_ && current_->readOnly == 0 && current_->SeriesCount() > 0;
+  return *dataModified_ && current_ && current_->readOnly == 0 && current_->SeriesCount() > 0;
 }
 
 void DataDocument::ApplyStoringFor(bool readOnly) {

@@ -29,8 +29,10 @@ class DataDocument {
     kFailed,  // the file on disk is as it was; the data stay in memory
   };
 
-  // dataModified is raised by whoever adds data (the recording threads, recovery, deletion) and lowered by a
-  // complete save, an open and a new file.
+  // The data-modified flag is raised by whoever adds data (the recording threads, recovery, deletion) and
+  // lowered by a complete save, an open and a new file. The document has its own until it is given the one
+  // the recording threads raise.
+  DataDocument(HostPort& host, SettingsSets& settings);
   DataDocument(HostPort& host, SettingsSets& settings, std::atomic<bool>& dataModified);
   ~DataDocument();
   DataDocument(const DataDocument&) = delete;
@@ -78,8 +80,10 @@ class DataDocument {
   bool FileChosen() const { return fileChosen_; }
   bool OpenedFromDisk() const { return openedFromDisk_; }
   void SetOpenedFromDisk(bool opened) { openedFromDisk_ = opened; }
-  bool DataModified() const { return dataModified_; }
-  void SetDataModified(bool modified) { dataModified_ = modified; }
+  bool DataModified() const { return *dataModified_; }
+  void SetDataModified(bool modified) { *dataModified_ = modified; }
+  // From now on the flag is the given one, which takes over the present state.
+  void ShareModifiedFlag(std::atomic<bool>& flag);
   // Data in memory that no file on disk holds.
   bool HoldsUnsavedData() const;
 
@@ -101,7 +105,8 @@ class DataDocument {
 
   HostPort& host_;
   SettingsSets& settings_;
-  std::atomic<bool>& dataModified_;
+  std::atomic<bool> ownModifiedFlag_{false};
+  std::atomic<bool>* dataModified_;
   DocumentViews noViews_;
   DocumentViews* views_;
   std::unique_ptr<DataFile> current_;

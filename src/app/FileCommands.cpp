@@ -202,6 +202,16 @@ FileCommands::Deleted FileCommands::DeleteSweep(int seriesIndex, int sweepIndex)
   return Deleted::kSweepAndSeries;
 }
 
+bool FileCommands::AskForDataFile() {
+  if (!document_.ChooseDataFile(DataDocument::Purpose::kWriting)) return false;
+  std::unique_ptr<DataFile>& current = document_.CurrentSlot();
+  if (!current) {
+    current = std::make_unique<DataFile>();
+    document_.Views().DataTreeChanged();
+  }
+  return true;
+}
+
 void FileCommands::SaveAfterSeries() { document_.SaveUpdate(); }
 
 bool FileCommands::CloseDocument() {

@@ -20,7 +20,8 @@ class FileCommands {
   };
   enum class Deleted { kNothing, kAllData, kSeries, kSweep, kSweepAndSeries };
 
-  FileCommands(DataDocument& document, AcquisitionGuard guard);
+  FileCommands(DataDocument& document, AcquisitionGuard guard = {});
+  void SetGuard(AcquisitionGuard guard) { guard_ = std::move(guard); }
 
   void NewFile();
   void OnFileOpen(OpenMode mode);
@@ -30,6 +31,10 @@ class FileCommands {
   void SaveAs();
   void RecoverUnsaved();
   Deleted DeleteTreeItem(const TreeSelection& selection);
+
+  // The question for a data file to store into (start-up, store toggle): a file dialog for writing; a chosen
+  // name without data gives an empty data file to fill. True when a data file results.
+  bool AskForDataFile();
 
   // Message 1046, at the end of a series: the save (update) while the recording thread waits for it.
   void SaveAfterSeries();

@@ -29,6 +29,10 @@ void QuarbelCore::RunFirstDrawing(const FirstDrawing::Steps& steps) {
 
 void QuarbelCore::RequestOpenDataFile(const std::string& path) {
   openRequests_.push_back(path);
+  if (openDataFile_) {
+    openDataFile_(path);
+    return;
+  }
   host_.WriteLine("Data file not opened (opening data files is not available yet): " + path);
 }
 
@@ -37,6 +41,7 @@ ShutdownSequence::Steps QuarbelCore::ShutdownSteps(std::function<void(int)> wait
   steps.wait = [this, wait = std::move(wait)](int milliseconds) {
     if (wait && workersRunning_ && workersRunning_()) wait(milliseconds);
   };
+  steps.closeDocument = [this] { return !closeDocument_ || closeDocument_(); };
   steps.destroyFrame = std::move(destroyFrame);
   return steps;
 }

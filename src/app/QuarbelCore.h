@@ -53,6 +53,10 @@ class QuarbelCore {
 
   // A data file to open, from the command line, the recent files or a drop on the window.
   void RequestOpenDataFile(const std::string& path);
+  // What opens such a file; while none is set the request is only noted.
+  void SetDataFileOpener(std::function<void(const std::string&)> open) { openDataFile_ = std::move(open); }
+  // The document's step of the shutdown: false keeps the window open.
+  void SetDocumentCloser(std::function<bool()> close) { closeDocument_ = std::move(close); }
   const std::vector<std::string>& OpenRequests() const { return openRequests_; }
 
   const std::string& DataFileDirectory() const { return dataFileDirectory_; }
@@ -75,4 +79,6 @@ class QuarbelCore {
   std::string dataFileDirectory_;
   std::string dataFileName_ = kDefaultDataFileName;
   std::vector<std::string> openRequests_;
+  std::function<void(const std::string&)> openDataFile_;
+  std::function<bool()> closeDocument_;
 };

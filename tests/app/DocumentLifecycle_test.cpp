@@ -591,3 +591,32 @@ TEST_F(DocumentTest, AutomaticSavesAfterTheSeriesAndAtClose) {
   EXPECT_TRUE(otherCommands.CloseDocument());
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR: DATA NOT SAVED"});
 }
+
+TEST_F(DocumentTest, AskingForADataFileGivesAnEmptyNamedOne) {
+  host.CancelFileChoice();
+  EXPECT_FALSE(commands.AskForDataFile());
+  EXPECT_EQ(document.Current(), nullptr);
+
+  const std::string path = dir.File("day.dat");
+  host.AnswerFile(path);
+  EXPECT_TRUE(commands.AskForDataFile());
+  ASSERT_NE(document.Current(), nullptr);
+  EXPECT_EQ(document.Current()->SeriesCount(), 0);
+  EXPECT_TRUE(document.FileChosen());
+  ASSERT_NE(Record(1), nullptr);
+  host.ClearReports();
+  commands.SaveUpdate();
+  EXPECT_TRUE(host.FileRequests().empty());
+  EXPECT_EQ(SeriesOnDisk(path), 1);
+}
+
+TEST_F(DocumentTest, ModifiedFlagCanBeSharedWithTheRecordingThreads) {
+  DataDocument alone(host, settings);
+  alone.SetDataModified(true);
+  std::atomic<bool> shared{false};
+  alone.ShareModifiedFlag(shared);
+  EXPECT_TRUE(shared);
+  shared = false;
+  EXPECT_FALSE(alone.DataModified());
+  EXPECT_FALSE(alone.HoldsUnsavedData());
+}

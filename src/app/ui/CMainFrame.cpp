@@ -19,7 +19,9 @@
 #include "app/QuarbelCore.h"
 #include "app/ShutdownSequence.h"
 #include "app/WindowPlacement.h"
+#include "app/ui/CQuarbelDoc.h"
 #include "app/ui/CommandView.h"
+#include "app/ui/DocumentCommands.h"
 #include "app/ui/InterfaceDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFrameMessages.h"
@@ -51,6 +53,8 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   MessageView().SetFirstDrawingAction([this] { core_.WriteInterfaceLine(); });
   host_.SetMainWindow(this);
   ConnectCommands();
+  document_ = std::make_unique<CQuarbelDoc>(host_, core_.Settings());
+  documentCommands_ = std::make_unique<DocumentCommands>(*this, core_, *document_);
   setAcceptDrops(true);
 }
 

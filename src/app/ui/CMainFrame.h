@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+class CQuarbelDoc;
 class CommandView;
+class DocumentCommands;
 class MainFrameCommands;
 class MainFrameMessages;
 class MainFramePanes;
@@ -33,6 +35,8 @@ class CMainFrame : public QMainWindow {
   MainFrameCommands& Commands() const { return *commands_; }
   MainFramePanes& Panes() const { return *panes_; }
   CommandView& MessageView() const;
+  CQuarbelDoc& Document() const { return *document_; }
+  DocumentCommands& DocumentMenu() const { return *documentCommands_; }
 
   // The "Select Interface" dialog; modal.
   void OpenInterfaceDialog();
@@ -65,4 +69,6 @@ class CMainFrame : public QMainWindow {
   std::function<bool()> askForDataFile_;
   bool firstDrawingDone_ = false;
   bool closing_ = false;
+  std::unique_ptr<CQuarbelDoc> document_;
+  std::unique_ptr<DocumentCommands> documentCommands_;  // unhooks before the document goes
 };

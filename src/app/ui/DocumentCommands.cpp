@@ -1,0 +1,50 @@
+#include "app/ui/DocumentCommands.h"
+
+#include "app/QuarbelCore.h"
+#include "app/WindowMessageTable.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CQuarbelDoc.h"
+#include "app/ui/MainFrameCommands.h"
+
+DocumentCommands::DocumentCommands(CMainFrame& frame, QuarbelCore& core, CQuarbelDoc& document)
+    : frame_(frame), core_(core), document_(document) {
+  using OpenMode = FileCommands::OpenMode;
+  FileCommands& commands = document_.Commands();
+  MainFrameCommands& menu = frame_.Commands();
+  menu.ConnectCommand("File", "&New", [&commands] { commands.NewFile(); });
+  menu.ConnectCommand("File", "&Open read only", [&commands] { commands.OnFileOpen(OpenMode::kReadOnly); });
+  menu.ConnectCommand("File", "Open &Modify", [&commands] { commands.OnFileOpen(OpenMode::kModify); });
+  menu.ConnectCommand("File", "Save (&update)", [&commands] { commands.SaveUpdate(); });
+  menu.ConnectCommand("File", "Save &As...", [&commands] { commands.SaveAs(); });
+  menu.ConnectCommand("File", "Recover last unsaved series", [&commands] { commands.RecoverUnsaved(); });
+
+  connect(&document_, &CQuarbelDoc::titleChanged, &frame_, &QWidget::setWindowTitle);
+  connect(&document_, &CQuarbelDoc::fileUsed, this, [this](const QString& path) {
+    core_.RecentFiles().Add(path.toStdString());
+    core_.RecentFiles().Save(core_.Host());
+    frame_.UpdateMenus();
+  });
+
+  core_.SetDataFileOpener([&commands](const std::string& path) { commands.OpenNamedFile(path); });
+  core_.SetDocumentCloser([&commands] { return commands.CloseDocument(); });
+  core_.WindowMessages().Register(WindowMessageTable::kSaveAfterSeries,
+                                  [&commands](std::intptr_t) { commands.SaveAfterSeries(); });
+  frame_.SetDataFileQuestion([&commands] { return commands.AskForDataFile(); });
+}
+
+DocumentCommands::~DocumentCommands() {
+  frame_.SetDataFileQuestion({});
+  core_.WindowMessages().Register(WindowMessageTable::kSaveAfterSeries, {});
+  core_.SetDocumentCloser({});
+  core_.SetDataFileOpener({});
+}
+
+void DocumentCommands::SetSelectionSource(SelectionSource source) {
+  selection_ = std::move(source);
+  if (deleteConnected_ || !selection_) return;
+  deleteConnected_ = true;
+  frame_.Commands().ConnectCommand("Edit", "Delete item", [this] {
+    if (!selection_) return;
+    if (const auto selected = selection_()) document_.Commands().DeleteTreeItem(*selected);
+  });
+}
