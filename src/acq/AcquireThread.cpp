@@ -185,9 +185,9 @@ void AcquireThread::MainLoop() {
       if (slowSealTest) host_.SleepMs(10);
       PollSweep();
       if (sweepRunning_) {
-        bool allDrawn = drawPending_;
-        for (int c = 0; c < channels_; ++c) allDrawn = allDrawn && drawPosition_[c] > 0;
-        if (allDrawn && !state_.drawingInProgress) {
+        bool drawNow = drawPending_;
+        for (int c = 0; c < channels_; ++c) drawNow = drawNow && drawPosition_[c] > 0;
+        if (drawNow && !state_.drawingInProgress) {
           drawPending_ = false;
           Send(kMsgDrawNewPoints);
         }
