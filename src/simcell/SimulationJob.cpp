@@ -1,0 +1,66 @@
+#include "simcell/SimulationJob.h"
+
+#include <new>
+
+SimulationJob::SimulationJob(MarkovSimulator& simulator) : simulator_(simulator) {}
+
+SimulationJob::~SimulationJob() {
+  RequestStop();
+  Join();
+}
+
+void SimulationJob::Join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool SimulationJob::Resize(std::int32_t sampleCount) {
+  Join();
+  if (sampleCount < 0) return false;
+  if (sampleCount > capacity_) {
+    stimulus_.reset();
+    current_.reset();
+    voltage_.reset();
+    membraneCurrent_.reset();
+    capacity_ = 0;
+    sampleCount_ = 0;
+    const auto size = static_cast<std::size_t>(sampleCount);
+    stimulus_.reset(new (std::nothrow) double[size]);
+    current_.reset(new (std::nothrow) double[size]);
+    voltage_.reset(new (std::nothrow) double[size]);
+    membraneCurrent_.reset(new (std::nothrow) double[size]);
+    if (!stimulus_ || !current_ || !voltage_ || !membraneCurrent_) return false;
+    capacity_ = sampleCount;
+  }
+  sampleCount_ = sampleCount;
+  return true;
+}
+
+void SimulationJob::Start(const SweepRequest& request) {
+  Join();
+  computed_.store(0);
+  prepared_ = false;
+  failed_ = false;
+  stop_ = false;
+  if (sampleCount_ <= 0) return;
+  running_ = true;
+  worker_ = std::thread([this, request] { Run(request); });
+}
+
+void SimulationJob::Run(SweepRequest request) {
+  const std::int32_t n = sampleCount_;
+  if (!simulator_.PrepareSweep(stimulus_.get(), n, request.dtS, request.holdingMv, request.equilibrationS,
+                               request.settings, &stop_)) {
+    failed_ = !stop_.load();
+    running_ = false;
+    return;
+  }
+  prepared_ = true;
+  for (std::int32_t i = 0; i < n && !stop_.load(std::memory_order_relaxed); ++i) {
+    const MarkovSimulator::SampleOutputs outputs = simulator_.ComputeSample(i);
+    current_[static_cast<std::size_t>(i)] = outputs.currentPa;
+    voltage_[static_cast<std::size_t>(i)] = outputs.voltageMv;
+    membraneCurrent_[static_cast<std::size_t>(i)] = outputs.membraneCurrentPa;
+    computed_.store(i + 1, std::memory_order_release);
+  }
+  running_ = false;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "model/MarkovSimulator.h"
+
+// One simulated sweep at a time, computed on a worker thread of its own as fast as the model allows: the
+// caller fills the command voltage of every sample, starts the worker, and reads the outputs of the samples
+// counted by Computed() while the worker goes on. Units: s, mV, pA.
+//
+// Threads: one controlling thread sizes, fills and starts the job and reads its outputs; RequestStop may come
+// from any thread. The worker writes the outputs of sample i before it publishes i + 1 as computed, so every
+// sample below Computed() is complete. The job joins its worker before it is resized, restarted or destroyed.
+class SimulationJob {
+ public:
+  // What one sweep needs besides the stimulus.
+  struct SweepRequest {
+    double dtS = 1e-4;
+    double holdingMv = 0.0;
+    double equilibrationS = 0.0;  // with the circuit: time at the holding potential before sample 0
+    MarkovSimulator::SweepSettings settings;
+  };
+
+  explicit SimulationJob(MarkovSimulator& simulator);
+  ~SimulationJob();
+  SimulationJob(const SimulationJob&) = delete;
+  SimulationJob& operator=(const SimulationJob&) = delete;
+
+  // Waits for a running worker, then makes room for n samples: the arrays are re-allocated, their contents
+  // dropped, only when n exceeds the capacity. false when n is negative or the memory cannot be had.
+  bool Resize(std::int32_t sampleCount);
+  std::int32_t SampleCount() const { return sampleCount_; }
+  std::int32_t Capacity() const { return capacity_; }
+
+  // The command voltage of every sample, mV; the controlling thread fills it before Start.
+  double* Stimulus() { return stimulus_.get(); }
+  const double* Stimulus() const { return stimulus_.get(); }
+
+  // Starts the worker for the present samples. Nothing is computed when n is 0.
+  void Start(const SweepRequest& request);
+  // Asks the worker to end at its next sample (or interval of the equilibration); does not wait.
+  void RequestStop() { stop_.store(true); }
+  bool StopRequested() const { return stop_.load(); }
+  // Waits until the worker has returned.
+  void Join();
+
+  // Samples finished so far (acquire: their outputs may be read).
+  std::int32_t Computed() const { return computed_.load(std::memory_order_acquire); }
+  // The worker has finished the preparation of this sweep.
+  bool Prepared() const { return prepared_.load(); }
+  // The worker is computing (the handle of the running sweep).
+  bool Running() const { return running_.load(); }
+  // The worker ended without being stopped before it produced every sample: the model could not be set to
+  // the holding potential or a preparation failed (its alert has been shown).
+  bool Failed() const { return failed_.load(); }
+
+  // Outputs of sample i < Computed(): channel current (amplifier current with the circuit), membrane
+  // voltage (the command without the circuit) and membrane current.
+  double CurrentPa(std::int32_t i) const { return current_[static_cast<std::size_t>(i)]; }
+  double VoltageMv(std::int32_t i) const { return voltage_[static_cast<std::size_t>(i)]; }
+  double MembraneCurrentPa(std::int32_t i) const { return membraneCurrent_[static_cast<std::size_t>(i)]; }
+
+ private:
+  void Run(SweepRequest request);
+
+  MarkovSimulator& simulator_;
+  std::thread worker_;
+
+  std::int32_t sampleCount_ = 0;
+  std::int32_t capacity_ = 0;
+  std::unique_ptr<double[]> stimulus_;
+  std::unique_ptr<double[]> current_;
+  std::unique_ptr<double[]> voltage_;
+  std::unique_ptr<double[]> membraneCurrent_;
+
+  std::atomic<std::int32_t> computed_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> prepared_{false};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> failed_{false};
+};

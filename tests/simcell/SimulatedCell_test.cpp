@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "SimulatedCellRig.h"
+#include "model/ModelKinetics.h"
+#include "simcell/SampleConversion.h"
+
+namespace {
+
+constexpr const char* kGapFreeRefusal = "Sorry. Gapfree in Markov not implemented. Try to use long pulses.";
+
+std::vector<double> Step(int before, double fromMv, int after, double toMv) {
+  std::vector<double> command(static_cast<std::size_t>(before), fromMv);
+  command.insert(command.end(), static_cast<std::size_t>(after), toMv);
+  return command;
+}
+
+TEST(SampleConversion, TruncatesTowardZeroAndWrapsBeyondSixteenBits) {
+  struct Case {
+    double counts;
+    std::int16_t sample;
+  };
+  const Case cases[] = {
+      {40000.7, -25536},
+      {-3.9, -3},
+      {3.9, 3},
+      {32767.9, 32767},
+      {32768.0, -32768},
+      {-32768.4, -32768},
+      {-32769.0, 32767},
+      {65536.0, 0},
+      {65537.5, 1},
+      {0.0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {1e300, -1},
+      {-1e300, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapToSample(c.counts), c.sample) << c.counts;
+}
+
+TEST(SampleConversion, SmoothingIsFirstOrderWithTheGivenTimeConstant) {
+  std::vector<double> unchanged{-80.0, 20.0, 20.0};
+  SmoothStimulus(unchanged, 0.0, 1e-4);
+  EXPECT_EQ(unchanged, (std::vector<double>{-80.0, 20.0, 20.0}));
+
+  // tau = dt: a = 0.5, so each sample goes half way from the previous one.
+  std::vector<double> halved{-80.0, 20.0, 20.0, 20.0};
+  SmoothStimulus(halved, 100.0, 1e-4);
+  EXPECT_DOUBLE_EQ(halved[0], -80.0);
+  EXPECT_NEAR(halved[1], -30.0, 1e-9);
+  EXPECT_NEAR(halved[2], -5.0, 1e-9);
+  EXPECT_NEAR(halved[3], 7.5, 1e-9);
+}
+
+TEST(SimulatedCell, GapFreeIsRefusedAndDeliversNothing) {
+  SimulatedCellRig rig;
+  const std::vector<std::int16_t> inputs{0, 1};
+  EXPECT_FALSE(rig.adda.GapFreeSeveralChannels(2, inputs, 1000, 1e-4));
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{kGapFreeRefusal});
+  std::vector<std::int16_t> destination(2000, 5);
+  std::int32_t delivered = -1;
+  rig.adda.ScanGapFreeProgress(destination, delivered);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(destination[0], 5);
+}
+
+TEST(SimulatedCell, AnswersAsKindSix) {
+  SimulatedCellRig rig;
+  EXPECT_TRUE(rig.adda.IsInitialized());
+  EXPECT_EQ(rig.adda.GetDACRange(), 2147483647);
+  EXPECT_EQ(rig.adda.GetDACSampleBytes(), 4);
+  EXPECT_EQ(rig.adda.GetADCSampleBytes(), 2);
+  EXPECT_FALSE(rig.adda.ErrorOccured());
+  EXPECT_TRUE(rig.adda.write32(0, 12345));
+  EXPECT_EQ(rig.adda.read(0), 0);
+  EXPECT_FALSE(rig.adda.SetDigIOHigh(0));
+  std::string name;
+  rig.adda.GetDeviceName(name);
+  EXPECT_EQ(name, "Markov Model");
+}
+
+TEST(SimulatedCell, EveryStartFailsWhileTheModelIsNotReady) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kOneState));
+  ASSERT_FALSE(rig.model.IsReady());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
+    std::int32_t available = -1;
+    EXPECT_FALSE(rig.adda.ScanProgress(available));
+    EXPECT_EQ(available, -1);
+  }
+  EXPECT_EQ(rig.host.Alerts(), (std::vector<std::string>{"Model not ready", "Model not ready"}));
+  EXPECT_EQ(rig.output[0], SimulatedCellRig::kUntouched);
+}
+
+TEST(SimulatedCell, AnUnparsableLeakFunctionFailsTheStart) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelLeakFunction = "(1+V";
+  EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"Leak function string not valid"});
+}
+
+TEST(SimulatedCell, ChannelZeroValuesWrapAroundInsteadOfClipping) {
+  struct Case {
+    double currentPa;
+    std::int16_t sample;
+  };
+  for (const Case c : {Case{40000.7, -25536}, Case{-3.9, -3}, Case{1234.5, 1234}}) {
+    SimulatedCellRig rig;
+    ASSERT_TRUE(rig.LoadModel(test_models::ConstantCurrent(c.currentPa)));
+    ASSERT_TRUE(rig.Run(1, std::vector<double>(20, -80.0)));
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(rig.Sample(1, i, 0), c.sample) << c.currentPa << " at " << i;
+    EXPECT_TRUE(rig.host.Alerts().empty());
+  }
+}
+
+TEST(SimulatedCell, OneChannelWritesOnlyChannelZero) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::ConstantCurrent(7.0)));
+  ASSERT_TRUE(rig.Run(1, std::vector<double>(50, -80.0), 8));
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(rig.output[static_cast<std::size_t>(i)], 7);
+  for (std::size_t i = 50; i < rig.output.size(); ++i) EXPECT_EQ(rig.output[i], SimulatedCellRig::kUntouched);
+}
+
+// Channel 3 reproduces the command after smoothing (10 counts per mV here), channel 1 the voltage on the
+// membrane, which without the circuit is the smoothed command too.
+TEST(SimulatedCell, FourthChannelReproducesTheSmoothedStimulus) {
+  struct Case {
+    double tauUs;
+    double a;  // 1 / (tau / dt + 1)
+  };
+  for (const Case c : {Case{0.0, 1.0}, Case{100.0, 0.5}, Case{300.0, 0.25}}) {
+    SimulatedCellRig rig;
+    rig.settings.modelStimulusFilterTauUs = c.tauUs;
+    ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+    const std::vector<double> command = Step(10, -80.0, 30, 20.0);
+    ASSERT_TRUE(rig.Run(4, command));
+    for (int i = 0; i < 40; ++i) {
+      const double expectedMv = i < 10 ? -80.0 : 20.0 - 100.0 * std::pow(1.0 - c.a, i - 9);
+      EXPECT_NEAR(rig.Sample(4, i, 3) / 10.0, expectedMv, 0.1 + 1e-9) << "tau " << c.tauUs << " sample " << i;
+      EXPECT_NEAR(rig.Sample(4, i, 1) / 10.0, expectedMv, 0.1 + 1e-9) << "tau " << c.tauUs << " sample " << i;
+      EXPECT_EQ(rig.Sample(4, i, 2), rig.Sample(4, i, 0)) << "membrane current without the circuit, sample " << i;
+    }
+  }
+}
+
+TEST(SimulatedCell, FirstSampleWithoutCircuitIsTheSteadyStateAtTheHoldingPotential) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelNumberOfChannels = 100;
+  rig.series.ScaleFactor[0] = 1e-13;  // 10 counts per pA
+  rig.state.holdingForInterface = -40.0;
+  ModelKinetics::SteadyState atHolding;
+  ASSERT_TRUE(rig.simulator.Kinetics().SetVoltage(-40.0, true));
+  ASSERT_TRUE(rig.simulator.Kinetics().SteadyStateCurrent(atHolding));
+  const double expectedPa = 100.0 * atHolding.currentPa;
+  ASSERT_GT(expectedPa, 100.0);
+
+  // The command is at -20 mV from sample 0 on, where the same occupancy would already carry more current.
+  ASSERT_TRUE(rig.Run(1, std::vector<double>(200, -20.0)));
+  EXPECT_NEAR(rig.Sample(1, 0, 0) / 10.0, expectedPa, 0.1);
+  EXPECT_GT(rig.Sample(1, 1, 0) / 10.0, expectedPa * 70.0 / 50.0);
+  // 20 ms later the occupancy is the steady state at -20 mV: alpha / (alpha + beta) of 100 channels at 70 pA.
+  const double alpha = 1000.0 * std::exp(-20.0 / 25.0);
+  const double beta = 1000.0 * std::exp(20.0 / 25.0);
+  EXPECT_NEAR(rig.Sample(1, 199, 0) / 10.0, 100.0 * 70.0 * alpha / (alpha + beta), 0.5);
+}
+
+TEST(SimulatedCell, ProgressGrowsUntilEveryPointIsDeliveredThenAnswersFinishedAtOnce) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelIncludesRsCmLeak = 1;
+  const std::vector<double> command = Step(2000, -80.0, 18000, 0.0);
+  ASSERT_TRUE(rig.Start(2, rig.Template(command)));
+  const std::vector<std::int32_t> counts = rig.PollToEnd();
+  for (std::size_t i = 1; i < counts.size(); ++i) ASSERT_GE(counts[i], counts[i - 1]);
+  for (std::int32_t count : counts) ASSERT_LE(count, 20000);
+  EXPECT_EQ(rig.lastAvailable, 20000);
+
+  std::int32_t available = -1;
+  EXPECT_FALSE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(available, -1);
+  EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+TEST(SimulatedCell, SamplesReadWhileTheWorkerRunsAreFinal) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelIncludesRsCmLeak = 1;
+  const std::vector<double> command = Step(1000, -80.0, 9000, 0.0);
+  ASSERT_TRUE(rig.Start(2, rig.Template(command)));
+  // Snapshots of the buffer at every poll must agree with the final buffer on every point delivered then.
+  std::vector<std::pair<std::int32_t, std::vector<std::int16_t>>> snapshots;
+  std::int32_t available = 0;
+  while (rig.adda.ScanProgress(available))
+    if (snapshots.size() < 50) snapshots.emplace_back(available, rig.output);
+  ASSERT_EQ(available, 10000);
+  for (const auto& [count, snapshot] : snapshots)
+    for (std::int32_t i = 0; i < 2 * count; ++i) ASSERT_EQ(snapshot[static_cast<std::size_t>(i)], rig.output[i]);
+}
+
+TEST(SimulatedCell, BreakEndsTheSweepAndTheNextStartRuns) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelIncludesRsCmLeak = 1;
+  ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(500000, -20.0))));
+  rig.adda.BreakStimAndSample();
+  std::int32_t available = -1;
+  EXPECT_FALSE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(available, -1);
+
+  ASSERT_TRUE(rig.Run(1, std::vector<double>(100, -80.0)));
+  EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+TEST(SimulatedCell, CloseDuringASweepEndsTheWorkerAndInitialisingAgainWorks) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelIncludesRsCmLeak = 1;
+  ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(500000, -20.0))));
+  rig.adda.Close();
+  EXPECT_FALSE(rig.Backend().IsOpen());
+  ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::MarkovModel)));
+  ASSERT_TRUE(rig.Run(1, std::vector<double>(100, -80.0)));
+}
+
+TEST(SimulatedCell, SuccessiveSweepsAreIndependentDeterministically) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelIncludesRsCmLeak = 1;
+  rig.settings.modelNumberOfChannels = 100;
+  const std::vector<double> command = Step(100, -80.0, 400, 0.0);
+  ASSERT_TRUE(rig.Run(2, command));
+  const std::vector<std::int16_t> first = rig.output;
+  ASSERT_TRUE(rig.Run(2, command));
+  EXPECT_EQ(rig.output, first);
+}
+
+TEST(SimulatedCell, StochasticSamplesAreWholeNumbersOfOpenChannels) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  rig.settings.modelStochastic = 1;
+  rig.settings.modelNumberOfChannels = 20;
+  // At -90 mV an open channel carries 0 pA; at 10 mV it carries 100 pA, one count per pA.
+  ASSERT_TRUE(rig.Run(1, Step(10, -80.0, 490, 10.0)));
+  int opened = 0;
+  for (int i = 10; i < 500; ++i) {
+    // Truncation may leave a whole number of channels one count short.
+    const int sample = rig.Sample(1, i, 0);
+    ASSERT_LE(std::abs(sample - 100 * static_cast<int>(std::lround(sample / 100.0))), 1) << i;
+    ASSERT_GE(sample, 0);
+    ASSERT_LE(sample, 2000);
+    if (sample > 0) ++opened;
+  }
+  EXPECT_GT(opened, 400);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "ConsoleHost.h"
+
+#include <ctime>
+
+ConsoleHost::ConsoleHost(std::FILE* lines, std::FILE* boxes)
+    : lines_(lines), boxes_(boxes), mainThread_(std::this_thread::get_id()) {}
+
+// ---------------------------------------------------------------- boxes and lines
+
+void ConsoleHost::Box(const std::string& caption, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  ++boxCount_;
+  lastBox_ = text;
+  std::fprintf(boxes_, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fflush(boxes_);
+}
+
+int ConsoleHost::BoxCount() const {
+  std::lock_guard lock(mutex_);
+  return boxCount_;
+}
+
+void ConsoleHost::Alert(const std::string& text) { Box("Alert", text); }
+void ConsoleHost::Sorry(const std::string& text) { Box("Sorry", text); }
+void ConsoleHost::Attention(const std::string& text) { Box("Attention", text); }
+void ConsoleHost::MessageBox(const std::string& caption, const std::string& text) { Box(caption, text); }
+
+bool ConsoleHost::Confirm(const std::string& text) { return AskYesNo("Please confirm", text); }
+
+bool ConsoleHost::AskYesNo(const std::string& caption, const std::string& text) {
+  Box(caption, text + " [answered no]");
+  return false;
+}
+
+void ConsoleHost::NumberBox(double value, const std::string& caption) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  Box(caption, text);
+}
+
+void ConsoleHost::WriteLine(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  std::fprintf(lines_, "%s\n", text.c_str());
+  std::fflush(lines_);
+}
+
+std::optional<double> ConsoleHost::PromptValue(const std::string& prompt, double) {
+  Box("Prompt", prompt + " [cancelled]");
+  return std::nullopt;
+}
+
+std::optional<std::string> ConsoleHost::ChooseFileToOpen(const FileChoiceRequest&) { return std::nullopt; }
+std::optional<std::string> ConsoleHost::ChooseFileToSave(const FileChoiceRequest&) { return std::nullopt; }
+
+// ---------------------------------------------------------------- messages and timers
+
+void ConsoleHost::SetMessageHandler(MessageHandler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void ConsoleHost::Send(int id, std::intptr_t argument) {
+  if (std::this_thread::get_id() == mainThread_) {
+    MessageHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = handler_;
+    }
+    if (handler) handler(id, argument);
+    return;
+  }
+  PendingMessage message{id, argument};
+  std::unique_lock lock(mutex_);
+  queue_.push_back(&message);
+  wake_.notify_all();
+  handled_.wait(lock, [&] { return message.handled; });
+}
+
+void ConsoleHost::StartTimer(int id, int periodMs, TimerHandler onTick) {
+  std::lock_guard lock(mutex_);
+  const int period = periodMs > 0 ? periodMs : 1;
+  timers_[id] = Timer{period, Clock::now() + std::chrono::milliseconds(period), std::move(onTick)};
+  wake_.notify_all();
+}
+
+void ConsoleHost::KillTimer(int id) {
+  std::lock_guard lock(mutex_);
+  timers_.erase(id);
+}
+
+bool ConsoleHost::TimerRunning(int id) const {
+  std::lock_guard lock(mutex_);
+  return timers_.count(id) != 0;
+}
+
+bool ConsoleHost::HandleOneEvent(std::unique_lock<std::mutex>& lock) {
+  if (!queue_.empty()) {
+    PendingMessage* message = queue_.front();
+    queue_.pop_front();
+    MessageHandler handler = handler_;
+    lock.unlock();
+    if (handler) handler(message->id, message->argument);
+    lock.lock();
+    message->handled = true;
+    handled_.notify_all();
+    return true;
+  }
+  const auto now = Clock::now();
+  for (auto& [id, timer] : timers_) {
+    if (timer.due > now) continue;
+    timer.due = now + std::chrono::milliseconds(timer.periodMs);
+    // The handler may kill or restart its own timer, so it runs on a copy without the lock.
+    TimerHandler tick = timer.onTick;
+    lock.unlock();
+    if (tick) tick();
+    lock.lock();
+    return true;
+  }
+  return false;
+}
+
+bool ConsoleHost::RunUntil(const std::function<bool()>& done, double timeoutS, int pollMs) {
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutS));
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    while (HandleOneEvent(lock)) {
+    }
+    lock.unlock();
+    const bool finished = done();
+    lock.lock();
+    if (finished) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    auto wakeAt = std::min(deadline, now + std::chrono::milliseconds(pollMs));
+    for (const auto& [id, timer] : timers_) wakeAt = std::min(wakeAt, timer.due);
+    wake_.wait_until(lock, wakeAt, [&] { return !queue_.empty(); });
+  }
+}
+
+// ---------------------------------------------------------------- clocks and randomness
+
+SystemTime ConsoleHost::LocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceEpoch = now.time_since_epoch();
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+      sinceEpoch - std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch));
+  SystemTime time;
+  time.year = local.tm_year + 1900;
+  time.month = local.tm_mon + 1;
+  time.dayOfWeek = local.tm_wday;
+  time.day = local.tm_mday;
+  time.hour = local.tm_hour;
+  time.minute = local.tm_min;
+  time.second = local.tm_sec;
+  time.milliseconds = static_cast<int>(milliseconds.count());
+  return time;
+}
+
+double ConsoleHost::MonotonicSeconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void ConsoleHost::SleepMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
+}
+
+void ConsoleHost::SeedRandom(unsigned seed) {
+  std::lock_guard lock(mutex_);
+  randomState_ = seed;
+}
+
+// The C library's classic generator, so that sequences do not depend on the platform's rand().
+int ConsoleHost::Random() {
+  std::lock_guard lock(mutex_);
+  randomState_ = randomState_ * 1103515245u + 12345u;
+  return static_cast<int>((randomState_ / 65536u) % 32768u);
+}
+
+// ---------------------------------------------------------------- profile
+
+std::string ConsoleHost::ProfileString(const std::string& section, const std::string& entry,
+                                       const std::string& fallback) {
+  std::lock_guard lock(mutex_);
+  const auto found = profile_.find(section);
+  if (found == profile_.end()) return fallback;
+  const auto value = found->second.find(entry);
+  return value == found->second.end() ? fallback : value->second;
+}
+
+void ConsoleHost::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  profile_[section][entry] = value;
+}
+
+std::vector<std::uint8_t> ConsoleHost::ProfileBinary(const std::string& section, const std::string& entry) {
+  std::lock_guard lock(mutex_);
+  const auto found = binaryProfile_.find(section + "/" + entry);
+  return found == binaryProfile_.end() ? std::vector<std::uint8_t>{} : found->second;
+}
+
+void ConsoleHost::WriteProfileBinary(const std::string& section, const std::string& entry,
+                                     const std::vector<std::uint8_t>& value) {
+  std::lock_guard lock(mutex_);
+  binaryProfile_[section + "/" + entry] = value;
+}

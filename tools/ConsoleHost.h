@@ -1,0 +1,98 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/HostPort.h"
+
+// The host of the headless companion program. Boxes go to standard error as one line each, message lines to
+// standard output; every question is answered "no" and every prompt or file choice is cancelled. Time is the
+// real clock. Window messages and timer ticks are handled on the main thread, inside RunUntil: a worker's Send
+// waits there until the main thread has run the handler. The profile lives in memory only.
+class ConsoleHost : public HostPort {
+ public:
+  ConsoleHost(std::FILE* lines = stdout, std::FILE* boxes = stderr);
+  ~ConsoleHost() override = default;
+
+  // The main thread's loop: handles sent messages and due timers until done() holds (checked after every
+  // event and at least every pollMs), or until timeoutS of real time have passed. false on the timeout.
+  bool RunUntil(const std::function<bool()>& done, double timeoutS, int pollMs = 10);
+
+  // Alerts, "Sorry", "Attention" and other boxes shown so far.
+  int BoxCount() const;
+  const std::string& LastBox() const { return lastBox_; }
+
+  void Alert(const std::string& text) override;
+  void Sorry(const std::string& text) override;
+  void Attention(const std::string& text) override;
+  void MessageBox(const std::string& caption, const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  bool AskYesNo(const std::string& caption, const std::string& text) override;
+  void NumberBox(double value, const std::string& caption) override;
+  void WriteLine(const std::string& text) override;
+  std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
+  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
+  void SetWaitCursor(bool) override {}
+
+  void SetMessageHandler(MessageHandler handler) override;
+  void Send(int id, std::intptr_t argument) override;
+
+  void StartTimer(int id, int periodMs, TimerHandler onTick) override;
+  void KillTimer(int id) override;
+  bool TimerRunning(int id) const override;
+
+  SystemTime LocalTime() override;
+  double MonotonicSeconds() override;
+  void SleepMs(int milliseconds) override;
+
+  void SeedRandom(unsigned seed) override;
+  int Random() override;
+
+  std::string ProfileString(const std::string& section, const std::string& entry,
+                            const std::string& fallback = {}) override;
+  void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
+  std::vector<std::uint8_t> ProfileBinary(const std::string& section, const std::string& entry) override;
+  void WriteProfileBinary(const std::string& section, const std::string& entry,
+                          const std::vector<std::uint8_t>& value) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Timer {
+    int periodMs;
+    Clock::time_point due;
+    TimerHandler onTick;
+  };
+  struct PendingMessage {
+    int id;
+    std::intptr_t argument;
+    bool handled = false;
+  };
+
+  void Box(const std::string& caption, const std::string& text);
+  // Runs one due timer or one queued message; false when there was none.
+  bool HandleOneEvent(std::unique_lock<std::mutex>& lock);
+
+  std::FILE* lines_;
+  std::FILE* boxes_;
+  const std::thread::id mainThread_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable handled_;
+  MessageHandler handler_;
+  std::deque<PendingMessage*> queue_;
+  std::map<int, Timer> timers_;
+  int boxCount_ = 0;
+  std::string lastBox_;
+  unsigned randomState_ = 1;
+  std::map<std::string, std::map<std::string, std::string>> profile_;
+  std::map<std::string, std::vector<std::uint8_t>> binaryProfile_;
+};

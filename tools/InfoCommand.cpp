@@ -1,0 +1,78 @@
+#include "InfoCommand.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "base/HostPort.h"
+#include "data/DataFile.h"
+#include "data/RecordingMode.h"
+#include "stim/QrStimulation.h"
+
+namespace {
+
+std::string TimeText(const SystemTime& time) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", time.year, time.month, time.day, time.hour,
+                time.minute, time.second, time.milliseconds);
+  return text;
+}
+
+// The range of channel 0 in its physical unit, the quickest sign of what a sweep holds.
+void PrintSweep(const Sweep& sweep, int index, double scale, std::FILE* out) {
+  std::fprintf(out, "    sweep %d: number %d, %d points x %d channels, repetitions %d, leak %s, %s", index + 1,
+               sweep.sweepNumber, sweep.numberOfPoints, sweep.numberOfChannels, sweep.repetitions,
+               sweep.leakFlag != 0 ? "yes" : "no", TimeText(sweep.timeStamp).c_str());
+  const auto& samples = sweep.data[0];
+  if (!samples.empty()) {
+    const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
+    std::fprintf(out, ", channel 0 from %.6g to %.6g", *lowest * scale, *highest * scale);
+  }
+  std::fprintf(out, "\n");
+}
+
+void PrintSeries(const QrSeries& series, int index, std::FILE* out) {
+  const char* mode = RecordingModeName(series.RecordingMode);
+  std::fprintf(out, "series %d: \"%s\", %s, %d sweep(s), %d channel(s)%s\n", index + 1,
+               series.stimulation ? series.stimulation->name.c_str() : "(no stimulation)",
+               TimeText(series.timeStamp).c_str(), series.SweepCount(), series.NumberOfChannels,
+               series.gapFree != 0 ? ", gap-free" : "");
+  std::fprintf(out, "  holding potential %.6g mV, recording mode %d%s%s, averaging %d, temperature %.6g C\n",
+               series.holdingPotentialMv, series.RecordingMode, *mode != '\0' ? " " : "", mode, series.averagingCount,
+               series.temperatureC);
+  if (series.stimulation)
+    std::fprintf(out, "  sample interval %.6g ms, %d segment(s)\n", series.stimulation->sampleIntervalMs,
+                 series.stimulation->NumberOfSegments());
+  std::fprintf(out, "  scale factors:");
+  const int channels = std::clamp(series.NumberOfChannels, 1, QrSeries::kMaxChannels);
+  for (int channel = 0; channel < channels; ++channel) std::fprintf(out, " %.6g", series.ScaleFactor[channel]);
+  std::fprintf(out, "\n");
+  if (!series.comment.empty()) std::fprintf(out, "  comment: %s\n", series.comment.c_str());
+  int sweepIndex = 0;
+  for (const Sweep* sweep = series.sweeps.get(); sweep != nullptr; sweep = sweep->Next(), ++sweepIndex)
+    PrintSweep(*sweep, sweepIndex, series.ScaleFactor[0], out);
+}
+
+}  // namespace
+
+int RunInfo(const std::string& path, HostPort& host, std::FILE* out) {
+  DataFile file;
+  int version = 0;
+  switch (file.LoadFromPath(path, version, host)) {
+    case DataFile::LoadResult::kRead:
+      break;
+    case DataFile::LoadResult::kCouldNotOpen:
+      std::fprintf(stderr, "quarbel-tool info: cannot open %s\n", path.c_str());
+      return 1;
+    case DataFile::LoadResult::kReadFailed:
+      std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file (format version %d)\n", path.c_str(),
+                   version);
+      return 1;
+  }
+  std::fprintf(out, "%s: data file, %d series, sample width %d bytes, created %s, %" PRId64 " data bytes\n",
+               path.c_str(), file.SeriesCount(), file.sampleWidth, TimeText(file.creationTime).c_str(),
+               file.DataBytes());
+  int index = 0;
+  for (const QrSeries* series = file.series.get(); series != nullptr; series = series->Next(), ++index)
+    PrintSeries(*series, index, out);
+  return 0;
+}

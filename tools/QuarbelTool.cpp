@@ -1,0 +1,83 @@
+// quarbel-tool: the headless companion program.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ConsoleHost.h"
+#include "ExampleFiles.h"
+#include "InfoCommand.h"
+#include "SimulateCommand.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage:\n"
+               "  quarbel-tool simulate --model FILE --stim FILE [--sequence NAME] [--settings FILE]\n"
+               "                        [--holding MV] -o OUT.dat\n"
+               "      plays a sequence of the stimulus file (the first one unless named) as a pulsed series on\n"
+               "      the simulated cell whose channels the model text FILE describes, and writes the recorded\n"
+               "      series to OUT.dat; the holding potential is -80 mV unless given\n"
+               "  quarbel-tool info FILE.dat\n"
+               "      prints the series, sweeps and main header fields of a data file\n"
+               "  quarbel-tool make-examples FOLDER\n"
+               "      writes the example stimulus file and settings file into FOLDER\n");
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+    PrintUsage(arguments.empty() ? stderr : stdout);
+    return arguments.empty() ? kUsageError : 0;
+  }
+  const std::string& command = arguments[0];
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  ConsoleHost host;
+  if (command == "simulate") {
+    std::string error;
+    const auto options = ParseSimulateOptions(rest, error);
+    if (!options) {
+      std::fprintf(stderr, "quarbel-tool simulate: %s\n", error.c_str());
+      PrintUsage(stderr);
+      return kUsageError;
+    }
+    return RunSimulate(*options, host);
+  }
+  if (command == "info") {
+    if (rest.size() != 1) {
+      std::fprintf(stderr, "quarbel-tool info: needs exactly one data file\n");
+      return kUsageError;
+    }
+    return RunInfo(rest[0], host);
+  }
+  if (command == "make-examples") {
+    if (rest.size() != 1) {
+      std::fprintf(stderr, "quarbel-tool make-examples: needs exactly one folder\n");
+      return kUsageError;
+    }
+    std::string error;
+    if (!WriteExampleFiles(rest[0], host, error)) {
+      std::fprintf(stderr, "quarbel-tool make-examples: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "quarbel-tool: unknown command \"%s\"\n", command.c_str());
+  PrintUsage(stderr);
+  return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& exception) {
+    std::fprintf(stderr, "quarbel-tool: %s\n", exception.what());
+  } catch (...) {
+    std::fprintf(stderr, "quarbel-tool: unexpected failure\n");
+  }
+  return 1;
+}

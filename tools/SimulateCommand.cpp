@@ -1,0 +1,242 @@
+#include "SimulateCommand.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "ConsoleHost.h"
+#include "ToolFrame.h"
+#include "acq/AcquisitionContext.h"
+#include "acq/AcquisitionState.h"
+#include "acq/AdDaInterface.h"
+#include "acq/PulsedSeriesControl.h"
+#include "data/DataFile.h"
+#include "model/Formula.h"
+#include "model/MarkovSimulator.h"
+#include "model/Model.h"
+#include "settings/SettingsRecord.h"
+#include "simcell/SimulatedCellBackend.h"
+#include "stim/QrStimulation.h"
+#include "stim/StimulusFile.h"
+#include "stim/WorkingBuffers.h"
+
+namespace {
+
+// A model text of the largest model (100 states, every transition, 100 variables and functions) stays far
+// below this.
+constexpr std::streamoff kMaxModelTextBytes = 16 * 1024 * 1024;
+// What the main frame gives the working buffers at its construction.
+constexpr std::size_t kInitialBufferBytes = 1000;
+// Holding potentials beyond this are no sensible command for the simulated cell.
+constexpr double kMaxHoldingMv = 1000.0;
+
+void Error(const std::string& text) { std::fprintf(stderr, "quarbel-tool simulate: %s\n", text.c_str()); }
+
+bool ParseHolding(const std::string& text, double& holdingMv) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxHoldingMv)
+    return false;
+  holdingMv = value;
+  return true;
+}
+
+std::string SequenceNames(const QrStimulation* list) {
+  std::string names;
+  for (const QrStimulation* sequence = list; sequence != nullptr; sequence = sequence->Next())
+    names += (names.empty() ? "\"" : ", \"") + sequence->name + "\"";
+  return names;
+}
+
+bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost& host) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) {
+    Error("cannot open settings file " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  const bool read = settings.ReadFromFile(stream, path, host);
+  std::fclose(stream);
+  if (!read) Error("settings file " + path + " could not be read");
+  return read;
+}
+
+}  // namespace
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  std::ifstream input(path, std::ios::binary);
+  if (!input) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  input.seekg(0, std::ios::end);
+  const std::streamoff size = input.tellg();
+  if (size < 0) {
+    error = "cannot read " + path;
+    return false;
+  }
+  if (size > kMaxModelTextBytes) {
+    error = path + " is too large for a model text";
+    return false;
+  }
+  input.seekg(0, std::ios::beg);
+  lines.clear();
+  std::string line;
+  while (std::getline(input, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (input.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::string>& arguments, std::string& error) {
+  SimulateOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (i + 1 >= arguments.size()) {
+      error = option.rfind("-", 0) == 0 ? "option " + option + " needs a value" : "unexpected argument " + option;
+      return std::nullopt;
+    }
+    const std::string& value = arguments[++i];
+    if (option == "--model") {
+      options.modelPath = value;
+    } else if (option == "--stim") {
+      options.stimulusPath = value;
+    } else if (option == "--sequence") {
+      options.sequenceName = value;
+    } else if (option == "--settings") {
+      options.settingsPath = value;
+    } else if (option == "-o" || option == "--output") {
+      options.outputPath = value;
+    } else if (option == "--holding") {
+      if (!ParseHolding(value, options.holdingMv)) {
+        error = "--holding needs a potential in mV between -1000 and 1000, not \"" + value + "\"";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
+  }
+  if (options.modelPath.empty() || options.stimulusPath.empty() || options.outputPath.empty()) {
+    error = "--model, --stim and -o are required";
+    return std::nullopt;
+  }
+  return options;
+}
+
+int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
+  std::string error;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(options.modelPath, lines, error)) {
+    Error(error);
+    return 1;
+  }
+  Model model(host);
+  const ModelTextResult applied = model.ApplyModelText(lines);
+  if (!applied.success) {
+    Error(options.modelPath + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
+    return 1;
+  }
+  if (!model.IsReady()) {
+    Error("the model in " + options.modelPath +
+          " is not ready: it needs at least two states, valid formulas and every state connected to state 0");
+    return 1;
+  }
+
+  std::unique_ptr<QrStimulation> list = ReadStimulusFile(options.stimulusPath, host);
+  if (!list) {
+    Error("no stimulation sequence could be read from " + options.stimulusPath);
+    return 1;
+  }
+  QrStimulation* sequence = list.get();
+  if (!options.sequenceName.empty()) {
+    const int index = FindByName(list.get(), options.sequenceName);
+    if (index < 0) {
+      Error("no sequence \"" + options.sequenceName + "\" in " + options.stimulusPath + "; it has " +
+            SequenceNames(list.get()));
+      return 1;
+    }
+    sequence = ListItemAt(list, index);
+  }
+  if (sequence->writeEnable == 0) {
+    Error("sequence \"" + sequence->name + "\" has write enable off, so nothing of it would be stored");
+    return 1;
+  }
+
+  SettingsRecord settings;
+  if (!options.settingsPath.empty() && !ReadSettings(options.settingsPath, settings, host)) return 1;
+  // Recording into a data file is the point of the command.
+  settings.storeOnFile = 1;
+  if (!Formula(settings.modelLeakFunction).Compile(host)) {
+    Error("the leak function \"" + settings.modelLeakFunction + "\" of the settings does not parse");
+    return 1;
+  }
+
+  AcquisitionState state;
+  AdDaInterface adda(host, state.clippingDetected);
+  adda.SetSettingsSource([&settings] { return &settings; });
+  MarkovSimulator simulator(model, host);
+  SimulatedCellBackend::Register(host, adda, simulator, state, [&settings] { return &settings; });
+  auto* backend = static_cast<SimulatedCellBackend*>(adda.Backend(InterfaceKind::MarkovModel));
+  if (!adda.Initialize(static_cast<int>(InterfaceKind::MarkovModel)) || backend == nullptr) {
+    Error("the simulated cell could not be initialised");
+    return 1;
+  }
+
+  WorkingBuffers buffers;
+  buffers.Ensure(kInitialBufferBytes);
+  ToolFrame frame(settings, options.holdingMv, adda.GetADCVoltageRange(), adda.GetADCRange());
+  QrSeries seriesTemplate;
+  std::unique_ptr<DataFile> currentFile;
+  std::unique_ptr<DataFile> unsavedFile;
+  bool failed = false;
+  {
+    PulsedSeriesControl control(AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
+                                                   [&settings] { return &settings; }, list, currentFile, unsavedFile});
+    const int boxesBefore = host.BoxCount();
+    if (!control.StartSeries(sequence)) {
+      Error("the pulsed series could not be started");
+      return 1;
+    }
+    // A box during the series means something went wrong (a template that cannot be built, a failed
+    // preparation of the model); a simulation that gave up would otherwise wait for a break forever.
+    host.RunUntil(
+        [&] {
+          if (!failed && (host.BoxCount() > boxesBefore || backend->SimulationFailed())) {
+            failed = true;
+            control.RequestBreak();
+          }
+          return control.Reap();
+        },
+        1e9);
+  }
+  adda.Close();
+  if (failed) {
+    Error("the simulation of sequence \"" + sequence->name + "\" failed: " + host.LastBox());
+    return 1;
+  }
+  const QrSeries* recorded = currentFile ? currentFile->SeriesAt(0) : nullptr;
+  if (recorded == nullptr || recorded->SweepCount() == 0) {
+    Error("no sweep of sequence \"" + sequence->name + "\" was recorded");
+    return 1;
+  }
+
+  const DataFile::SaveResult saved = currentFile->SaveToPath(options.outputPath, host, error);
+  if (saved != DataFile::SaveResult::kSaved) {
+    Error("cannot write " + options.outputPath + (error.empty() ? std::string() : ": " + error));
+    return 1;
+  }
+  std::printf("Recorded %d sweep(s) of sequence \"%s\" into %s\n", recorded->SweepCount(), sequence->name.c_str(),
+              options.outputPath.c_str());
+  return 0;
+}

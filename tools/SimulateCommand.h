@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ConsoleHost;
+
+// quarbel-tool simulate: one sequence of a stimulus file played as a pulsed series on the simulated cell
+// (interface kind 6) through the AD/DA layer and the pulsed-series thread the application uses, the
+// recorded series written to a data file.
+struct SimulateOptions {
+  std::string modelPath;     // model text
+  std::string stimulusPath;  // stimulus file
+  std::string sequenceName;  // empty: the first sequence of the file
+  std::string settingsPath;  // empty: the default settings
+  std::string outputPath;
+  double holdingMv = -80.0;
+};
+
+// The options from the arguments after "simulate"; nothing, with the reason in error, when they are wrong.
+std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// 0 when the data file was written; 1 after an error, which has been written to standard error.
+int RunSimulate(const SimulateOptions& options, ConsoleHost& host);
+
+// The lines of a text file (line ends LF or CR LF); false with the reason in error for a missing, unreadable
+// or implausibly large file.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
