@@ -18,7 +18,7 @@ ModelKinetics::ModelKinetics(Model& model, HostPort& host)
       stateRates_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       shiftedRates_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       q_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
-      qInto_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
+      qFrom_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       charge_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0),
       fraction_(static_cast<std::size_t>(kMaxStates) * kMaxStates, 0.0) {
   for (int c = 0; c < kMaxStates; ++c) qRows_[static_cast<std::size_t>(c)] = q_.data() + Index(c, 0);
@@ -40,7 +40,7 @@ void ModelKinetics::RefreshStructure() {
   std::fill(stateRates_.begin(), stateRates_.end(), 0.0);
   std::fill(shiftedRates_.begin(), shiftedRates_.end(), 0.0);
   std::fill(q_.begin(), q_.end(), 0.0);
-  std::fill(qInto_.begin(), qInto_.end(), 0.0);
+  std::fill(qFrom_.begin(), qFrom_.end(), 0.0);
   qOut_.fill(0.0);
   if (clusterWorkspaces_.size() < static_cast<std::size_t>(clusterCount_))
     clusterWorkspaces_.resize(static_cast<std::size_t>(clusterCount_));
@@ -87,6 +87,7 @@ void ModelKinetics::ComputeClusterEquilibria() {
       cluster.equilibrium[0] = 1.0;
       cluster.current = stateCurrent_[s];
       cluster.sigma = stateSigma_[s];
+      clusterCurrent_[static_cast<std::size_t>(c)] = cluster.current;
       continue;
     }
     MarkovWorkspace& workspace = clusterWorkspaces_[static_cast<std::size_t>(c)];
@@ -103,39 +104,47 @@ void ModelKinetics::ComputeClusterEquilibria() {
     }
     cluster.current = current;
     cluster.sigma = sigma;
+    clusterCurrent_[static_cast<std::size_t>(c)] = current;
   }
 }
 
 void ModelKinetics::ComputeClusterRates() {
   const int n = clusterCount_;
+  const auto compact = [this, n](int c, int d) -> double& { return qFrom_[static_cast<std::size_t>(c) * n + d]; };
   if (singleStateClusters_) {
-    // Cluster c is state c with equilibrium 1.
-    for (int c = 0; c < n; ++c)
-      for (int d = 0; d < n; ++d) q_[Index(c, d)] = c == d ? 0.0 : stateRates_[Index(c, d)];
-  } else {
+    // Cluster c is state c with equilibrium 1, and only the transitions have rates (the rest stays 0).
+    for (const Transition& transition : transitions_) {
+      const double rate = stateRates_[Index(transition.from, transition.to)];
+      q_[Index(transition.from, transition.to)] = rate;
+      compact(transition.from, transition.to) = rate;
+    }
+    std::size_t t = 0;
     for (int c = 0; c < n; ++c) {
-      const Cluster& from = model_.ClusterAt(c);
-      for (int d = 0; d < n; ++d) {
-        if (c == d) {
-          q_[Index(c, d)] = 0.0;
-          continue;
-        }
-        const Cluster& to = model_.ClusterAt(d);
-        double sum = 0.0;
-        for (int m = 0; m < from.memberCount; ++m) {
-          double out = 0.0;
-          for (int k = 0; k < to.memberCount; ++k) out += stateRates_[Index(from.members[m], to.members[k])];
-          sum += from.equilibrium[m] * out;
-        }
-        q_[Index(c, d)] = sum;
+      double out = 0.0;
+      for (; t < transitions_.size() && transitions_[t].from == c; ++t) out += q_[Index(c, transitions_[t].to)];
+      qOut_[static_cast<std::size_t>(c)] = out;
+    }
+    return;
+  }
+  for (int c = 0; c < n; ++c) {
+    const Cluster& from = model_.ClusterAt(c);
+    for (int d = 0; d < n; ++d) {
+      if (c == d) continue;
+      const Cluster& to = model_.ClusterAt(d);
+      double sum = 0.0;
+      for (int m = 0; m < from.memberCount; ++m) {
+        double out = 0.0;
+        for (int k = 0; k < to.memberCount; ++k) out += stateRates_[Index(from.members[m], to.members[k])];
+        sum += from.equilibrium[m] * out;
       }
+      q_[Index(c, d)] = sum;
     }
   }
   for (int c = 0; c < n; ++c) {
     double out = 0.0;
     for (int d = 0; d < n; ++d) {
       if (d != c) out += q_[Index(c, d)];
-      qInto_[static_cast<std::size_t>(c) * n + d] = q_[Index(d, c)];
+      compact(c, d) = q_[Index(c, d)];
     }
     qOut_[static_cast<std::size_t>(c)] = out;
   }
@@ -259,7 +268,7 @@ double ModelKinetics::GatingCurrent(const double* stateProbabilities) const {
 double ModelKinetics::OccupancyCurrent(const double* clusterProbabilities, double* gatingPa) {
   double channel = 0.0;
   if (model_.UseChannelCurrent()) {
-    for (int c = 0; c < clusterCount_; ++c) channel += clusterProbabilities[c] * model_.ClusterAt(c).current;
+    for (int c = 0; c < clusterCount_; ++c) channel += clusterProbabilities[c] * clusterCurrent_[static_cast<std::size_t>(c)];
   }
   double gating = 0.0;
   if (model_.CalculateCurrentFunction()) {
@@ -313,10 +322,9 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
 void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
   const int n = clusterCount_;
   for (int c = 0; c < n; ++c) {
-    const double* into = qInto_.data() + static_cast<std::size_t>(c) * n;
     double inflow = 0.0;
-    for (int d = 0; d < c; ++d) inflow += y[d] * into[d];
-    for (int d = c + 1; d < n; ++d) inflow += y[d] * into[d];
+    for (int d = 0; d < c; ++d) inflow += y[d] * qFrom_[static_cast<std::size_t>(d) * n + c];
+    for (int d = c + 1; d < n; ++d) inflow += y[d] * qFrom_[static_cast<std::size_t>(d) * n + c];
     dydt[c] = inflow - y[c] * qOut_[static_cast<std::size_t>(c)];
   }
 }

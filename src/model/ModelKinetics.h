@@ -104,10 +104,11 @@ class ModelKinetics {
   std::vector<double> shiftedRates_;
   std::vector<double> q_;           // kMaxStates x kMaxStates, row = from cluster
   std::array<const double*, kMaxStates> qRows_{};
-  std::vector<double> qInto_;  // clusters x clusters, qInto_[c * clusters + d] = Q[d][c]
+  std::vector<double> qFrom_;  // Q packed as clusters x clusters, row = from cluster
   std::array<double, kMaxStates> qOut_{};
   std::array<double, kMaxStates> stateCurrent_{};
   std::array<double, kMaxStates> stateSigma_{};
+  std::array<double, kMaxStates> clusterCurrent_{};  // a compact copy of the clusters' currents
   std::array<double, kMaxStates> clusterSteadyState_{};
   std::array<double, kMaxStates> stateProbabilities_{};
   std::vector<double> charge_;
