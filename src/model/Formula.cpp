@@ -1,7 +1,5 @@
 #include "model/Formula.h"
 
-#include <limits>
-
 #include "model/FunctionParser.h"
 
 Formula::Formula(const Formula& other) : text(other.text), tree_(FunctionParser::CloneTree(other.tree_.get())),
@@ -38,10 +36,3 @@ double Formula::EvaluateTree(const EvaluationContext& context, double x, int cal
   return tree_ ? FunctionParser::EvaluateAt(tree_.get(), context, x, callDepth) : 0.0;
 }
 
-double Formula::CallUserFunction(const EvaluationContext& context, int k, double argument, int callDepth) {
-  if (!context.functions || k < 0 || k >= context.functionCount) return 0.0;
-  const Formula& function = context.functions[k];
-  if (!function.HasTree()) return 0.0;
-  if (callDepth >= FunctionParser::kMaxCallDepth) return std::numeric_limits<double>::quiet_NaN();
-  return function.EvaluateAt(context, argument, callDepth + 1);
-}

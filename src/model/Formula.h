@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "model/EvaluationContext.h"
@@ -11,6 +12,9 @@ class HostPort;
 // A formula as the user wrote it and its compiled tree (none when the text did not parse). The tree is
 // also kept flattened into a program, which is what evaluation runs. Copies are deep.
 struct Formula {
+  // User functions calling user functions nest at most this deep; deeper calls evaluate to NaN.
+  static constexpr int kMaxCallDepth = 32;
+
   std::string text;
 
   Formula() = default;
@@ -39,7 +43,13 @@ struct Formula {
   }
   // FUNC[k](argument) from within a formula callDepth calls deep: 0 for a function the context does not
   // have, NaN beyond the call-depth bound.
-  static double CallUserFunction(const EvaluationContext& context, int k, double argument, int callDepth);
+  static double CallUserFunction(const EvaluationContext& context, int k, double argument, int callDepth) {
+    if (!context.functions || k < 0 || k >= context.functionCount) return 0.0;
+    const Formula& function = context.functions[k];
+    if (!function.HasTree()) return 0.0;
+    if (callDepth >= kMaxCallDepth) return std::numeric_limits<double>::quiet_NaN();
+    return function.EvaluateAt(context, argument, callDepth + 1);
+  }
 
  private:
   double EvaluateTree(const EvaluationContext& context, double x, int callDepth) const;

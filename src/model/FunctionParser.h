@@ -5,6 +5,7 @@
 
 #include "model/EvaluationContext.h"
 #include "model/ExpressionNode.h"
+#include "model/Formula.h"
 
 class HostPort;
 
@@ -18,8 +19,7 @@ class FunctionParser {
   // "EXPRESSION TOO COMPLICATED".
   static constexpr int kMaxNesting = 256;
   static constexpr int kMaxTreeHeight = 400;
-  // User functions calling user functions nest at most this deep; deeper calls evaluate to NaN.
-  static constexpr int kMaxCallDepth = 32;
+  static constexpr int kMaxCallDepth = Formula::kMaxCallDepth;
 
   // Upper bounds for CheckReferences beyond the usable flags; a negative bound leaves that kind unchecked
   // above (functionCount < 0 bounds FUNC[k] by the flag count instead).

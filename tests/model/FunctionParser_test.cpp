@@ -273,6 +273,8 @@ TEST_F(FunctionParserTest, CompiledProgramsMatchTheTreeWalk) {
   std::string deep = "X";
   for (int i = 0; i < 60; ++i) deep = "(X*X)+(" + deep + ")*X";
   EXPECT_TRUE(Value(deep, 0.999).has_value());
+  // Too long for a program.
+  EXPECT_EQ(Value(Repeat("(X*A[1])", 150, "+"), 2.0), 150 * 22.0);
 }
 
 TEST_F(FunctionParserTest, IndexReferencesReadTheirVectors) {
