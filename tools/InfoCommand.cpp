@@ -64,8 +64,7 @@ int RunInfo(const std::string& path, HostPort& host, std::FILE* out) {
       std::fprintf(stderr, "quarbel-tool info: cannot open %s\n", path.c_str());
       return 1;
     case DataFile::LoadResult::kReadFailed:
-      std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file (format version %d)\n", path.c_str(),
-                   version);
+      std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file\n", path.c_str());
       return 1;
   }
   std::fprintf(out, "%s: data file, %d series, sample width %d bytes, created %s, %" PRId64 " data bytes\n",

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "SimulatedCellRig.h"
+#include "acq/AcquisitionContext.h"
+#include "acq/PulsedSeriesControl.h"
+#include "acq/PulsedSeriesFrame.h"
+#include "acq/WindowMessages.h"
+#include "data/DataFile.h"
+#include "data/RecordingReadings.h"
+#include "stim/QrStimulation.h"
+#include "stim/StimulusFile.h"
+#include "stim/WorkingBuffers.h"
+
+namespace {
+
+std::string Resource(const std::string& name) { return std::string(QUARBEL_RESOURCES_DIR) + "/examples/" + name; }
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return false;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, read);
+  std::fclose(stream);
+  lines = TextLines(text);
+  return true;
+}
+
+// A main frame holding at -80 mV whose current channel has a gain of 1 mV/pA and whose voltage channel
+// records 10 Vm.
+class SimulatedSetupFrame : public PulsedSeriesFrame {
+ public:
+  explicit SimulatedSetupFrame(const SettingsRecord& settings) : settings_(settings) {
+    readings_.holdingPotentialMv = -80.0;
+    readings_.channelGain[1] = 10.0;
+  }
+  double HoldingPotentialMv() override { return readings_.holdingPotentialMv; }
+  void FillSeriesHeader(QrSeries& series) override {
+    ::FillSeriesHeader(series, settings_, readings_, SystemTime{2026, 12, 5, 18, 10, 30, 0, 0});
+  }
+
+ private:
+  const SettingsRecord& settings_;
+  RecordingReadings readings_;
+};
+
+// The application's road of a pulsed series: the control starts an AcquireThread on kind 6, which plays the
+// sweeps through the AD/DA layer and stores them in the current data file. Messages are handled at once on
+// the sending thread; the end of the series is waited for in bounded real time.
+class SimulatedSeriesRig : public SimulatedCellRig {
+ public:
+  SimulatedSeriesRig() {
+    buffers.Ensure(1000);
+    state.seriesTemplate = nullptr;
+    host.SetMessageHandler([this](int id, std::intptr_t) {
+      if (id != kMsgAcquisitionFinished) return;
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      finishedSignal_.notify_all();
+    });
+  }
+  ~SimulatedSeriesRig() { control.Shutdown(); }
+
+  bool RunSeries(QrStimulation* sequence) {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = false;
+    }
+    if (!control.StartSeries(sequence)) return false;
+    std::unique_lock lock(mutex_);
+    if (!finishedSignal_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) return false;
+    lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!control.Reap()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  WorkingBuffers buffers;
+  SimulatedSetupFrame frame{settings};
+  QrSeries seriesTemplate;
+  std::unique_ptr<QrStimulation> list;
+  std::unique_ptr<DataFile> currentFile;
+  std::unique_ptr<DataFile> unsavedFile;
+  PulsedSeriesControl control{AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
+                                                 [this] { return &settings; }, list, currentFile, unsavedFile}};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finishedSignal_;
+  bool finished_ = false;
+};
+
+double MeanOf(const SampleBuffer& samples, int first, int last, double scale) {
+  double sum = 0.0;
+  for (int i = first; i < last; ++i) sum += samples[static_cast<std::size_t>(i)];
+  return sum / (last - first) * scale;
+}
+
+TEST(SimulatedSeries, PotassiumIvFamilyRecordsOutwardCurrentsGrowingWithVoltage) {
+  SimulatedSeriesRig rig;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadLines(Resource("PotassiumChannel.txt"), lines));
+  ASSERT_TRUE(rig.model.ApplyModelText(lines).success);
+  rig.list = ReadStimulusFile(Resource("ExampleProtocols.stm"), rig.host);
+  ASSERT_NE(rig.list, nullptr);
+  QrStimulation* iv = ListItemAt(rig.list, FindByName(rig.list.get(), "IV"));
+  ASSERT_NE(iv, nullptr);
+  iv->sweepIntervalS = 0.0;  // no timer waits between sweeps
+  rig.settings.SetNumberOfChannels(2);
+  rig.settings.modelNumberOfChannels = 1000;
+  rig.settings.modelIncludesRsCmLeak = 1;
+
+  ASSERT_TRUE(rig.RunSeries(iv));
+  EXPECT_TRUE(rig.host.Alerts().empty());
+  ASSERT_NE(rig.currentFile, nullptr);
+  ASSERT_EQ(rig.currentFile->SeriesCount(), 1);
+  const QrSeries& series = *rig.currentFile->SeriesAt(0);
+  ASSERT_EQ(series.SweepCount(), 13);
+  EXPECT_EQ(series.NumberOfChannels, 2);
+
+  // Steps of 40 ms from -80 mV by 10 mV, between 20 ms at -80 mV: points 200 to 600. The late current of
+  // each step, and the membrane voltage there: the command less the drop of that current across 2 MOhm.
+  std::vector<double> latePa;
+  for (int s = 0; s < 13; ++s) {
+    const Sweep& sweep = *series.SweepAt(s);
+    ASSERT_EQ(sweep.numberOfPoints, 800);
+    const double commandMv = -80.0 + 10.0 * s;
+    latePa.push_back(MeanOf(sweep.data[0], 500, 590, series.ScaleFactor[0] * 1e12));
+    EXPECT_NEAR(MeanOf(sweep.data[1], 500, 590, series.ScaleFactor[1] * 1e3), commandMv - latePa.back() * 2e-3, 0.1)
+        << "sweep " << s + 1;
+    EXPECT_NEAR(MeanOf(sweep.data[0], 100, 190, series.ScaleFactor[0] * 1e12), 0.0, 1.0) << "before the step";
+  }
+  EXPECT_NEAR(latePa[0], 0.0, 1.0);
+  for (int s = 5; s < 13; ++s) {
+    EXPECT_GT(latePa[s], 10.0) << "outward at " << -80 + 10 * s << " mV";
+    EXPECT_GT(latePa[s], latePa[s - 1] + 5.0) << "growing at " << -80 + 10 * s << " mV";
+  }
+  // At +40 mV most of the 1000 channels of 10 pS are open, 130 mV from the reversal potential.
+  EXPECT_GT(latePa[12], 500.0);
+  EXPECT_LT(latePa[12], 1300.0);
+}
+
+TEST(SimulatedSeries, SodiumActivationGivesTransientInwardCurrents) {
+  SimulatedSeriesRig rig;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadLines(Resource("SodiumChannel.txt"), lines));
+  ASSERT_TRUE(rig.model.ApplyModelText(lines).success);
+  rig.list = ReadStimulusFile(Resource("ExampleProtocols.stm"), rig.host);
+  ASSERT_NE(rig.list, nullptr);
+  QrStimulation* activation = ListItemAt(rig.list, FindByName(rig.list.get(), "Activation"));
+  ASSERT_NE(activation, nullptr);
+  activation->sweepIntervalS = 0.0;
+  activation->numberOfSweeps = 7;  // steps to -80 ... -20 mV
+  rig.settings.modelNumberOfChannels = 1000;
+  rig.settings.modelIncludesRsCmLeak = 0;
+
+  ASSERT_TRUE(rig.RunSeries(activation));
+  EXPECT_TRUE(rig.host.Alerts().empty());
+  ASSERT_NE(rig.currentFile, nullptr);
+  const QrSeries& series = *rig.currentFile->SeriesAt(0);
+  ASSERT_EQ(series.SweepCount(), 7);
+  // The step of sweep 7 to -20 mV lies at points 200 to 400: an inward peak that inactivates within it.
+  const SampleBuffer& samples = series.SweepAt(6)->data[0];
+  const double scale = series.ScaleFactor[0] * 1e12;
+  const auto peak = std::min_element(samples.begin() + 200, samples.begin() + 400);
+  EXPECT_LT(*peak * scale, -100.0);
+  EXPECT_LT(peak - samples.begin(), 220);
+  EXPECT_GT(samples[399] * scale, *peak * scale / 5.0);
+  // During the step to -80 mV (sweep 1) the channels stay closed.
+  const SampleBuffer& closed = series.SweepAt(0)->data[0];
+  EXPECT_GT(*std::min_element(closed.begin() + 200, closed.begin() + 400) * scale, -1.0);
+}
+
+}  // namespace
