@@ -2,8 +2,8 @@
 
 #include "model/FunctionParser.h"
 
-Formula::Formula(const Formula& other) : text(other.text), tree_(FunctionParser::CloneTree(other.tree_.get())),
-                                         program_(other.program_) {}
+Formula::Formula(const Formula& other)
+    : text(other.text), tree_(FunctionParser::CloneTree(other.tree_.get())), program_(other.program_) {}
 
 Formula& Formula::operator=(const Formula& other) {
   if (this != &other) {
@@ -35,4 +35,3 @@ bool Formula::Assign(const std::string& newText, HostPort& host) {
 double Formula::EvaluateTree(const EvaluationContext& context, double x, int callDepth) const {
   return tree_ ? FunctionParser::EvaluateAt(tree_.get(), context, x, callDepth) : 0.0;
 }
-

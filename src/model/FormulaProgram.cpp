@@ -272,8 +272,8 @@ bool FormulaProgram::Emit(const ExpressionNode* node, int depth) {
 
 double FormulaProgram::Run(const EvaluationContext& context, double x, int callDepth) const {
   double below[kStackSize];
-  const Frame frame{&context, context.parameters,
-                    context.parameters && context.parameterCount > 0 ? static_cast<unsigned>(context.parameterCount) : 0u,
-                    callDepth};
+  const Frame frame{
+      &context, context.parameters,
+      context.parameters && context.parameterCount > 0 ? static_cast<unsigned>(context.parameterCount) : 0u, callDepth};
   return code_.front().handler(code_.data(), below, frame, 0.0, x);
 }

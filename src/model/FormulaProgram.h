@@ -38,9 +38,9 @@ class FormulaProgram {
 
   // Instructions that take an operand: push it, or combine it with the top of the stack.
   enum class Form {
-    Load,             // the operand becomes the top of the empty stack
-    Push,             // push the operand
-    Add,              // top = top op operand
+    Load,  // the operand becomes the top of the empty stack
+    Push,  // push the operand
+    Add,   // top = top op operand
     Subtract,
     Multiply,
     Divide,

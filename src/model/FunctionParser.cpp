@@ -106,8 +106,7 @@ double Walk(const ExpressionNode* node, const EvaluationContext& context, double
     case Kind::VariableRef:
       return context.Variable(node->index1);
     case Kind::FunctionCall:
-      return Formula::CallUserFunction(context, node->index1, Walk(node->left.get(), context, x, callDepth),
-                                       callDepth);
+      return Formula::CallUserFunction(context, node->index1, Walk(node->left.get(), context, x, callDepth), callDepth);
     case Kind::ProbabilityRef:
       return context.Probability(node->index1);
     case Kind::RateRef:

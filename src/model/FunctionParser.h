@@ -53,8 +53,7 @@ class FunctionParser {
   // No tree counts as valid.
   static bool CheckReferences(const ExpressionNode* tree, const bool* usable, int count);
   // As above, and A[i], P[i], R[i][j] and FUNC[k] must also lie below the given limits.
-  static bool CheckReferences(const ExpressionNode* tree, const bool* usable, int count,
-                              const ReferenceLimits& limits);
+  static bool CheckReferences(const ExpressionNode* tree, const bool* usable, int count, const ReferenceLimits& limits);
   // Calls visit(k) for every FUNC[k] in the tree.
   template <typename Visit>
   static void ForEachFunctionCall(const ExpressionNode* tree, Visit&& visit);

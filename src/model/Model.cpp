@@ -205,7 +205,8 @@ bool Model::ChangeVariable(int k, const std::string& text) {
 
 std::vector<Formula*> Model::FormulasUsingVariables(int firstVariable) {
   std::vector<Formula*> formulas;
-  for (int k = firstVariable; k < NumberOfVariables(); ++k) formulas.push_back(&variables_[static_cast<std::size_t>(k)]);
+  for (int k = firstVariable; k < NumberOfVariables(); ++k)
+    formulas.push_back(&variables_[static_cast<std::size_t>(k)]);
   for (State& state : states_) {
     formulas.push_back(&state.current);
     formulas.push_back(&state.sigma);

@@ -59,7 +59,8 @@ std::vector<std::string> ModelText::Print(const Model& model) {
   }
   lines.push_back("PARAMETERS:");
   for (int k = 0; k < Model::kTextParameterCount; ++k)
-    lines.push_back("a[" + std::to_string(k) + "]=" + FormatGeneral(model.Parameters()[static_cast<std::size_t>(k)], 10));
+    lines.push_back("a[" + std::to_string(k) +
+                    "]=" + FormatGeneral(model.Parameters()[static_cast<std::size_t>(k)], 10));
   return lines;
 }
 
@@ -189,7 +190,6 @@ ModelText::Outcome ModelText::VariableLine(std::string_view line) {
 }
 
 ModelText::Outcome ModelText::StateLine(std::string_view line) {
-
   std::string_view s = line;
   if (s.size() < 27) {
     if (StartsSectionAfterStates(s)) return Outcome::SectionEnds;

@@ -177,11 +177,19 @@ TEST_F(FunctionParserTest, BuiltInFunctions) {
     double expected;
   };
   const Case cases[] = {
-      {"STEP(X)", 0.0, 1.0},       {"STEP(X)", -1e-300, 0.0},  {"STEP(X)", 2.0, 1.0},
-      {"EXP(X)", 1.0, std::exp(1.0)}, {"EXP10(X)", 2.0, 100.0}, {"SIN(X)", 0.5, std::sin(0.5)},
-      {"COS(X)", 0.5, std::sin(1.570796326794897 - 0.5)},     {"INV(X)", 4.0, 0.25},
-      {"SQRT(X)", 9.0, 3.0},       {"LOG(X)", std::exp(2.0), 2.0}, {"LOG10(X)", 1000.0, 3.0},
-      {"FABS(X)", -2.5, 2.5},      {"sqrt(fabs(x)+7)", -2.0, 3.0},
+      {"STEP(X)", 0.0, 1.0},
+      {"STEP(X)", -1e-300, 0.0},
+      {"STEP(X)", 2.0, 1.0},
+      {"EXP(X)", 1.0, std::exp(1.0)},
+      {"EXP10(X)", 2.0, 100.0},
+      {"SIN(X)", 0.5, std::sin(0.5)},
+      {"COS(X)", 0.5, std::sin(1.570796326794897 - 0.5)},
+      {"INV(X)", 4.0, 0.25},
+      {"SQRT(X)", 9.0, 3.0},
+      {"LOG(X)", std::exp(2.0), 2.0},
+      {"LOG10(X)", 1000.0, 3.0},
+      {"FABS(X)", -2.5, 2.5},
+      {"sqrt(fabs(x)+7)", -2.0, 3.0},
   };
   for (const Case& c : cases) {
     const std::optional<double> value = Value(c.text, c.x);
@@ -236,9 +244,9 @@ TEST_F(FunctionParserTest, TooManyOperandsAtOneLevel) {
 }
 
 TEST_F(FunctionParserTest, DeepNestingIsTooComplicatedNotAStackOverflow) {
-  for (const std::string& text : {std::string(100000, '(') + "1" + std::string(100000, ')'),
-                                  std::string(100000, '-') + "X",
-                                  Repeat("EXP(", 5000, "") + "1" + std::string(5000, ')')}) {
+  for (const std::string& text :
+       {std::string(100000, '(') + "1" + std::string(100000, ')'), std::string(100000, '-') + "X",
+        Repeat("EXP(", 5000, "") + "1" + std::string(5000, ')')}) {
     host.ClearReports();
     EXPECT_FALSE(Parse(text));
     EXPECT_EQ(host.Alerts(), std::vector<std::string>{"EXPRESSION TOO COMPLICATED"});
@@ -260,9 +268,19 @@ TEST_F(FunctionParserTest, CompiledProgramsMatchTheTreeWalk) {
   vectors.functions.emplace_back("X*A[1]-1");
   ASSERT_TRUE(vectors.functions[0].Compile(host));
   const char* texts[] = {
-      "A[0]*EXP(V/A[1])", "A[2]/(1+EXP(-(V-A[3])/A[4]))", "A[5]*(V-A[6])/(1-EXP(-(V-A[6])/A[7]))",
-      "2^X^A[0]-X/3*W[1]", "(X-1)*(X+1)/(X-2)^2", "1/X-X/1-(1-X)^(X-1)", "-X*-X--X", "V*0", "-V*0",
-      "0-V*0", "(V+1)-(V+1)", "X^-0.5+P[1]*R[2][3]", "FUNC[0](X*2)+FUNC[0](A[0])*FUNC[1](X)",
+      "A[0]*EXP(V/A[1])",
+      "A[2]/(1+EXP(-(V-A[3])/A[4]))",
+      "A[5]*(V-A[6])/(1-EXP(-(V-A[6])/A[7]))",
+      "2^X^A[0]-X/3*W[1]",
+      "(X-1)*(X+1)/(X-2)^2",
+      "1/X-X/1-(1-X)^(X-1)",
+      "-X*-X--X",
+      "V*0",
+      "-V*0",
+      "0-V*0",
+      "(V+1)-(V+1)",
+      "X^-0.5+P[1]*R[2][3]",
+      "FUNC[0](X*2)+FUNC[0](A[0])*FUNC[1](X)",
       "STEP(X)*SIN(X)+COS(X)/SQRT(FABS(X))+LOG(X*X)+LOG10(FABS(X)+1)+EXP10(X/10)+INV(X)",
       "((((X*X+1)*(X*X+1)+1)*(X*X+1)+1)*((X*X+1)*(X*X+1)+1))",
   };
@@ -305,7 +323,7 @@ TEST_F(FunctionParserTest, UserFunctionsBindTheirArgument) {
   vectors.functions.emplace_back("FUNC[0](X+1)*A[0]");
   vectors.functions.emplace_back("1");
   for (Formula& f : vectors.functions) ASSERT_TRUE(f.Compile(host));
-  EXPECT_EQ(Value("FUNC[1](V)", 2.0), 90.0);   // (2+1)^2 * 10
+  EXPECT_EQ(Value("FUNC[1](V)", 2.0), 90.0);  // (2+1)^2 * 10
   EXPECT_EQ(Value("FUNC[2](V)", 2.0), 1.0);
   EXPECT_EQ(Value("func[0](3)+FUNC[ 0](1)", 0.0), 10.0);
 

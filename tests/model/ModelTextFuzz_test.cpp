@@ -29,12 +29,27 @@ std::string RandomText(std::mt19937& random, std::size_t maxLength) {
 Lines ExampleText() {
   FakeHost host;
   Model model(host);
-  model.ApplyModelText({"TRANSPORTER-GATING CURRENT FUNCTION:P[1]*A[3]", "FUNCTIONS:", "FUNC[0]=EXP(X/A[2])",
-                        "VARIABLES:", "w[0]=A[0]*FUNC[0](V)", "w[1]=A[1]/(1+EXP(-(V-A[3])/A[4]))", "STATES:",
-                        "#0;C;i=0;sigma=0;initprob=1;x=0.2;y=0.5", "#1;O;i=A[5]*(V-A[6]);sigma=0.1;initprob=0",
-                        "#2;I;i=0;sigma=0;initprob=0", "RATES:", "FROM 0 TO 1:w[0]", "FROM 1 TO 0:w[1]",
-                        "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[7]", "FROM 2 TO 1 (FAST EQUILIBRIUM) :A[8]",
-                        "PARAMETERS:", "a[0]=100", "a[1]=200", "a[2]=25", "a[3]=-40", "a[4]=5"});
+  model.ApplyModelText({"TRANSPORTER-GATING CURRENT FUNCTION:P[1]*A[3]",
+                        "FUNCTIONS:",
+                        "FUNC[0]=EXP(X/A[2])",
+                        "VARIABLES:",
+                        "w[0]=A[0]*FUNC[0](V)",
+                        "w[1]=A[1]/(1+EXP(-(V-A[3])/A[4]))",
+                        "STATES:",
+                        "#0;C;i=0;sigma=0;initprob=1;x=0.2;y=0.5",
+                        "#1;O;i=A[5]*(V-A[6]);sigma=0.1;initprob=0",
+                        "#2;I;i=0;sigma=0;initprob=0",
+                        "RATES:",
+                        "FROM 0 TO 1:w[0]",
+                        "FROM 1 TO 0:w[1]",
+                        "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[7]",
+                        "FROM 2 TO 1 (FAST EQUILIBRIUM) :A[8]",
+                        "PARAMETERS:",
+                        "a[0]=100",
+                        "a[1]=200",
+                        "a[2]=25",
+                        "a[3]=-40",
+                        "a[4]=5"});
   return model.PrintModelText();
 }
 
@@ -101,8 +116,8 @@ TEST(ModelTextFuzz, MutatedTextsApplyOrLeaveTheModelUntouched) {
   int failures = 0;
   for (int i = 0; i < 3000; ++i) {
     const Lines before = model.PrintModelText();
-    const Lines text = (i % 10 == 9) ? Lines{RandomText(random, 200), RandomText(random, 200)}
-                                     : Mutate(original, random);
+    const Lines text =
+        (i % 10 == 9) ? Lines{RandomText(random, 200), RandomText(random, 200)} : Mutate(original, random);
     const ModelTextResult result = model.ApplyModelText(text);
     if (result.success) {
       // What applied prints back to a text that applies to the same model.
@@ -122,6 +137,25 @@ TEST(ModelTextFuzz, MutatedTextsApplyOrLeaveTheModelUntouched) {
     }
   }
   EXPECT_GT(failures, 100);
+}
+
+TEST(ModelTextFuzz, LargeTexts) {
+  FakeHost host;
+  Model model(host);
+  Lines lines = {"RATES:", "PARAMETERS:"};
+  for (int i = 0; i < 200000; ++i) lines.push_back("a[" + std::to_string(i % 36) + "]=" + std::to_string(i));
+  ASSERT_TRUE(model.ApplyModelText(lines).success);
+  EXPECT_EQ(model.Parameters()[35], 199979.0);
+
+  const std::string huge(1 << 20, '(');
+  const ModelTextResult result = model.ApplyModelText({"FUNCTIONS:", "FUNC[0]=" + huge, "VARIABLES:"});
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.message, "Error adding function string to model");
+  const ModelTextResult deep =
+      model.ApplyModelText({"FUNCTIONS:", "FUNC[0]=" + huge + "1" + std::string(1 << 20, ')'), "VARIABLES:"});
+  EXPECT_FALSE(deep.success);
+  EXPECT_EQ(host.Alerts(), std::vector<std::string>{"EXPRESSION TOO COMPLICATED"});
+  EXPECT_EQ(model.Parameters()[35], 199979.0);
 }
 
 }  // namespace

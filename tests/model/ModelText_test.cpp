@@ -229,10 +229,10 @@ TEST_F(ModelTextTest, StateLineMessages) {
 }
 
 TEST_F(ModelTextTest, StateCoordinates) {
-  ASSERT_TRUE(Apply({"STATES:", "#0;C;i=0;sigma=0;initprob=0.5; X = 0.3 ; Y = 0.9 ",
-                     "#1;D;i=0;sigma=0;initprob=0.5;x=0.3", "#2;E;i=0;sigma=0;initprob=0.5;y=0.1;x=0.2",
-                     "#3;F;i=0;sigma=0;initprob=0.5;x=0.4;z=0.1"})
-                  .success);
+  ASSERT_TRUE(
+      Apply({"STATES:", "#0;C;i=0;sigma=0;initprob=0.5; X = 0.3 ; Y = 0.9 ", "#1;D;i=0;sigma=0;initprob=0.5;x=0.3",
+             "#2;E;i=0;sigma=0;initprob=0.5;y=0.1;x=0.2", "#3;F;i=0;sigma=0;initprob=0.5;x=0.4;z=0.1"})
+          .success);
   EXPECT_EQ(model.StateAt(0).x, 0.3);
   EXPECT_EQ(model.StateAt(0).y, 0.9);
   EXPECT_EQ(model.StateAt(1).x, 0.3);

@@ -161,8 +161,8 @@ TEST_F(ModelTest, RemoveStateRefusedWhileAFunctionUsesIt) {
   Chain(3);
   ASSERT_TRUE(model.AddFunction("p[1]*2"));
   EXPECT_FALSE(model.RemoveState(1));
-  EXPECT_EQ(host.Alerts(),
-            std::vector<std::string>{"State used in function string p[1]*2. The expression p[1] refers to this state."});
+  EXPECT_EQ(host.Alerts(), std::vector<std::string>{
+                               "State used in function string p[1]*2. The expression p[1] refers to this state."});
   EXPECT_EQ(model.NumberOfStates(), 3);
 
   host.ClearReports();
@@ -439,9 +439,8 @@ TEST_F(ModelTest, CurrentFunctionSelection) {
     const char* text;
     bool automatic;
   };
-  const Case cases[] = {{"", true},         {"AUTO", true},           {"auto", true},
-                        {"1+AUTO", true},   {"P[0]*2 'auto", false},  {"P[0]*2", false},
-                        {"'AUTO", false}};
+  const Case cases[] = {{"", true},        {"AUTO", true},  {"auto", true}, {"1+AUTO", true}, {"P[0]*2 'auto", false},
+                        {"P[0]*2", false}, {"'AUTO", false}};
   for (const Case& c : cases) EXPECT_EQ(Model::SelectsAutomaticCurrent(c.text), c.automatic) << c.text;
 
   EXPECT_TRUE(model.SetCurrentFunction("AUTO"));
