@@ -36,8 +36,9 @@ class FunctionParser {
   ExpressionTree Parse(std::string_view text);
   const std::string& LastMessage() const { return lastMessage_; }
 
-  // Both walk the tree without allocating. A reference into an absent vector, or outside the count the
-  // context gives, reads as 0, so the guarded form differs from the plain one only in name.
+  // Both walk the tree without allocating (Formula::Evaluate runs the faster compiled program, with the same
+  // result). A reference into an absent vector, or outside the count the context gives, reads as 0, so the
+  // guarded form differs from the plain one only in name.
   static double Evaluate(const ExpressionNode* tree, const EvaluationContext& context);
   static double EvaluateGuarded(const ExpressionNode* tree, const EvaluationContext& context);
   // The tree walk with the free variable x, callDepth user-function calls deep.
