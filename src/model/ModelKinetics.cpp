@@ -37,10 +37,13 @@ void ModelKinetics::RefreshStructure() {
       if (rate && rate->active) transitions_.push_back(Transition{from, to, &rate->formula});
     }
   }
-  std::fill(stateRates_.begin(), stateRates_.end(), 0.0);
-  std::fill(shiftedRates_.begin(), shiftedRates_.end(), 0.0);
-  std::fill(q_.begin(), q_.end(), 0.0);
-  std::fill(qFrom_.begin(), qFrom_.end(), 0.0);
+  // Everything is read within the present counts only.
+  for (int row = 0; row < stateCount_; ++row) {
+    std::fill_n(stateRates_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
+    std::fill_n(shiftedRates_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
+    std::fill_n(q_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
+  }
+  std::fill_n(qFrom_.begin(), static_cast<std::size_t>(clusterCount_) * clusterCount_, 0.0);
   qOut_.fill(0.0);
   if (clusterWorkspaces_.size() < static_cast<std::size_t>(clusterCount_))
     clusterWorkspaces_.resize(static_cast<std::size_t>(clusterCount_));
@@ -232,13 +235,9 @@ bool ModelKinetics::EnsureVoltage(double voltageMv, bool solveSteadyState) {
 }
 
 void ModelKinetics::SetVariablesOnly(double voltageMv) {
-  const bool unchanged = cacheValid_ && model_.IsComputed() && voltageMv == cacheVoltage_;
+  if (!(cacheValid_ && voltageMv == cacheVoltage_)) cacheValid_ = false;
   model_.SetPresentVoltage(voltageMv);
   model_.ComputeVariables(voltageMv);
-  if (!unchanged) {
-    cacheValid_ = false;
-    model_.SetComputed(false);
-  }
 }
 
 void ModelKinetics::StateProbabilities(const double* clusterProbabilities, double* stateProbabilities) const {
@@ -314,7 +313,6 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
   model_.ComputeVariables(voltageMv);
   // The other voltage-dependent values no longer belong to the present voltage.
   cacheValid_ = false;
-  model_.SetComputed(false);
   if (!rate || !rate->active) return 0.0;
   return rate->formula.Evaluate(model_.FormulaContext(voltageMv / model_.RateVoltageDivisor()));
 }

@@ -53,8 +53,8 @@ class ModelKinetics {
 
   // dy/dt of the cluster occupancies under Q at the present voltage.
   void ClusterDerivatives(const double* y, double* dydt) const;
-  // Only the variables at voltageMv, for formulas outside the kinetics (the leak); the other values become
-  // stale and are recomputed by the next EnsureVoltage.
+  // Only the variables at voltageMv, for formulas outside the kinetics (the leak); the other values keep
+  // their voltage and are recomputed by the next EnsureVoltage.
   void SetVariablesOnly(double voltageMv);
 
   int StateCount() const { return stateCount_; }

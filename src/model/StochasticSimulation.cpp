@@ -54,7 +54,8 @@ bool StochasticSimulation::PrepareStochastic(double voltageMv, int channelCount,
 
 void StochasticSimulation::BuildStochasticTables(double voltageMv) {
   tableVoltage_ = voltageMv;
-  kinetics_.EnsureVoltage(voltageMv, true);
+  // The tables need no steady state; the preparation solves the one it draws from.
+  kinetics_.EnsureVoltage(voltageMv, false);
   const Model& model = kinetics_.GetModel();
   const int n = kinetics_.StateCount();
   if (n != stateCount_) {
