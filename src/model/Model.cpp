@@ -196,12 +196,14 @@ bool Model::AddVariable(const std::string& text) {
   return true;
 }
 
-bool Model::ChangeVariable(int k, const std::string& text) {
-  if (k < 0 || k >= NumberOfVariables()) return false;
-  if (!variables_[static_cast<std::size_t>(k)].Assign(text, host_)) return false;
+bool Model::ChangeListedFormula(std::vector<Formula>& list, int k, const std::string& text) {
+  if (k < 0 || k >= static_cast<int>(list.size())) return false;
+  if (!list[static_cast<std::size_t>(k)].Assign(text, host_)) return false;
   Update();
   return true;
 }
+
+bool Model::ChangeVariable(int k, const std::string& text) { return ChangeListedFormula(variables_, k, text); }
 
 std::vector<Formula*> Model::FormulasUsingVariables(int firstVariable) {
   std::vector<Formula*> formulas;
@@ -289,12 +291,7 @@ bool Model::AddFunction(const std::string& text) {
   return true;
 }
 
-bool Model::ChangeFunction(int k, const std::string& text) {
-  if (k < 0 || k >= NumberOfFunctions()) return false;
-  if (!functions_[static_cast<std::size_t>(k)].Assign(text, host_)) return false;
-  Update();
-  return true;
-}
+bool Model::ChangeFunction(int k, const std::string& text) { return ChangeListedFormula(functions_, k, text); }
 
 bool Model::RemoveLastFunction() {
   if (functions_.empty()) return false;

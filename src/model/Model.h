@@ -184,6 +184,7 @@ class Model {
   std::vector<Formula*> FormulasUsingVariables(int firstVariable);
   void RecompileCurrentFunction();
   bool SetStateFormula(int k, Formula State::*member, const std::string& text);
+  bool ChangeListedFormula(std::vector<Formula>& list, int k, const std::string& text);
 
   HostPort& host_;
   std::vector<State> states_;
