@@ -22,8 +22,7 @@ class DecimatedPolyline {
   static bool DrawsByColumns(int pointCount, int firstX, int lastX, Extent extent);
 
   static void Append(std::span<const ScreenPoint> points, Extent extent, TracePath& path);
-  // Samples first .. last (inclusive) of a display buffer, mapped through scaling. With keep, the screen
-  // point of sample k is also stored at keep[k].
+  // Samples first .. last (inclusive) of a display buffer, mapped through scaling.
   static void Append(const std::int16_t* samples, int first, int last, const TraceScaling& scaling, Extent extent,
-                     TracePath& path, ScreenPoint* keep = nullptr);
+                     TracePath& path);
 };

@@ -64,9 +64,7 @@ TraceCanvas& TraceDisplay::CanvasOf(int channel) {
   return canvas != nullptr ? *canvas : *nullCanvas_;
 }
 
-TraceBuffers TraceDisplay::BuffersOf(int channel) const {
-  return {buffers_.Display(channel), buffers_.KeptPoints(channel)};
-}
+std::span<const std::int16_t> TraceDisplay::BuffersOf(int channel) const { return buffers_.Display(channel); }
 
 int TraceDisplay::SampleBytes() const {
   const int bytes = sampleBytes_ ? sampleBytes_() : 2;

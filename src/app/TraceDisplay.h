@@ -99,7 +99,7 @@ class TraceDisplay {
 
   const SettingsRecord& Settings() const;
   TraceCanvas& CanvasOf(int channel);
-  TraceBuffers BuffersOf(int channel) const;
+  std::span<const std::int16_t> BuffersOf(int channel) const;
   void TakeSeries(const QrSeries& series, int points);
   bool PrepareForSeries(const QrSeries& series);
   void DrawSweep(const QrSeries& series, const Sweep& sweep, int channel);

@@ -36,18 +36,15 @@ void TraceWindowModel::Clear(const TraceView& view, TraceCanvas& canvas) {
   canvas.ClearWindow(frame);
 }
 
-int TraceWindowModel::DrawRange(const TraceBuffers& buffers, int first, int last, TracePen pen,
+int TraceWindowModel::DrawRange(std::span<const std::int16_t> display, int first, int last, TracePen pen,
                                 DecimatedPolyline::Extent extent, const TraceView& view,
                                 std::atomic<bool>& clearRequest, TraceCanvas& canvas) {
   if (dimmedPending_) {
     dimmedPending_ = false;
-    const int keptEnd = std::min<int>(keptLast_, static_cast<int>(buffers.keptPoints.size()) - 1);
-    if (keptFirst_ <= keptEnd) {
-      path_.Clear();
-      DecimatedPolyline::Append(buffers.keptPoints.subspan(keptFirst_, keptEnd - keptFirst_ + 1),
-                                DecimatedPolyline::Extent::Incremental, path_);
-      canvas.DrawPath(TracePen::Dimmed, path_);
-    }
+    path_.Clear();
+    DecimatedPolyline::Append(keptSamples_.data(), keptFirst_, keptLast_, keptScaling_,
+                              DecimatedPolyline::Extent::Incremental, path_);
+    canvas.DrawPath(TracePen::Dimmed, path_);
   }
   if (first >= last) return first;
   const TraceScaling& scaling = EnsureScaling(view, canvas);
@@ -58,20 +55,22 @@ int TraceWindowModel::DrawRange(const TraceBuffers& buffers, int first, int last
     Clear(view, canvas);
   }
   const int from = std::max({first, scaling.firstVisible, 0});
-  const int to = std::min({last, scaling.lastVisible, static_cast<int>(buffers.display.size()) - 1});
+  const int to = std::min({last, scaling.lastVisible, static_cast<int>(display.size()) - 1});
   if (from > to) return last;
-  const bool keep = view.dimmedOverlay && pen == TracePen::Trace &&
-                    static_cast<std::size_t>(to) < buffers.keptPoints.size();
-  if (keep && first == 0) writtenLast_ = -1;
+  if (view.dimmedOverlay && pen == TracePen::Trace) {
+    if (first == 0) writtenLast_ = -1;
+    if (keptSamples_.size() <= static_cast<std::size_t>(to)) keptSamples_.resize(static_cast<std::size_t>(to) + 1);
+    std::copy(display.begin() + from, display.begin() + to + 1, keptSamples_.begin() + from);
+    writtenLast_ = std::max(writtenLast_, to);
+  }
   path_.Clear();
-  DecimatedPolyline::Append(buffers.display.data(), from, to, scaling, extent, path_,
-                            keep ? buffers.keptPoints.data() : nullptr);
-  if (keep) writtenLast_ = std::max(writtenLast_, to);
+  DecimatedPolyline::Append(display.data(), from, to, scaling, extent, path_);
   canvas.DrawPath(pen, path_);
   return last;
 }
 
 void TraceWindowModel::KeepVisibleRange(bool redrawDimmed) {
+  keptScaling_ = scaling_;
   keptFirst_ = scaling_.firstVisible;
   keptLast_ = std::min(scaling_.lastVisible, writtenLast_);
   dimmedPending_ = redrawDimmed && keptFirst_ <= keptLast_;

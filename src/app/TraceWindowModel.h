@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/DecimatedPolyline.h"
 #include "app/TraceCanvas.h"
@@ -26,14 +27,9 @@ struct TraceView {
   bool dimmedOverlay = true;
 };
 
-// The buffers of one channel: the samples shown and the screen points of the previous trace.
-struct TraceBuffers {
-  std::span<const std::int16_t> display;
-  std::span<ScreenPoint> keptPoints;
-};
-
 // One trace window without its widget: its scaling, the clearing rule, the decimated drawing of a range of
-// the display buffer, and the range of kept screen points redrawn dimmed before the next drawing.
+// the display buffer, and the previous trace redrawn dimmed before the next drawing. The previous trace is
+// kept as its samples with the scaling they were drawn with, which gives the same points as keeping them.
 class TraceWindowModel {
  public:
   explicit TraceWindowModel(int channel) : channel_(channel) {}
@@ -54,8 +50,9 @@ class TraceWindowModel {
 
   // Draws samples first .. last of the display buffer and returns the new first index (last).
   // clearRequest is the channel's request to clear before drawing; it is lowered when it takes effect.
-  int DrawRange(const TraceBuffers& buffers, int first, int last, TracePen pen, DecimatedPolyline::Extent extent,
-                const TraceView& view, std::atomic<bool>& clearRequest, TraceCanvas& canvas);
+  int DrawRange(std::span<const std::int16_t> display, int first, int last, TracePen pen,
+                DecimatedPolyline::Extent extent, const TraceView& view, std::atomic<bool>& clearRequest,
+                TraceCanvas& canvas);
 
   // The visible part of the trace drawn last is kept; with a pending redraw it turns grey at the next drawing.
   void KeepVisibleRange(bool redrawDimmed);
@@ -71,7 +68,9 @@ class TraceWindowModel {
   bool scalingValid_ = false;
   TraceScaling scaling_;
   TracePath path_;       // scratch for one drawing
-  int writtenLast_ = -1;  // highest index of the trace in progress with a kept point
+  std::vector<std::int16_t> keptSamples_;
+  int writtenLast_ = -1;  // highest index of the trace in progress that is kept
+  TraceScaling keptScaling_;
   int keptFirst_ = 0;
   int keptLast_ = -1;
   bool dimmedPending_ = false;

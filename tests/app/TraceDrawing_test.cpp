@@ -110,19 +110,17 @@ TraceView ViewOf(int points, bool overlay, bool dimmed) {
 }
 
 struct WindowFixture {
-  explicit WindowFixture(int points) : display(points), kept(points) {
+  explicit WindowFixture(int points) : display(points) {
     model.SetSize(400, 200);
     for (int i = 0; i < points; ++i) display[i] = static_cast<std::int16_t>(i * 10);
   }
-  TraceBuffers Buffers() { return {display, kept}; }
   int Draw(int first, int last, const TraceView& view) {
-    return model.DrawRange(Buffers(), first, last, TracePen::Trace, DecimatedPolyline::Extent::Incremental, view,
+    return model.DrawRange(display, first, last, TracePen::Trace, DecimatedPolyline::Extent::Incremental, view,
                            clearRequest, canvas);
   }
 
   TraceWindowModel model{0};
   std::vector<std::int16_t> display;
-  std::vector<ScreenPoint> kept;
   std::atomic<bool> clearRequest{false};
   RecordingCanvas canvas;
 };

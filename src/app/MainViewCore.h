@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include "app/AcquisitionCommands.h"
+#include "app/DisplayControls.h"
+#include "app/HoldingPotential.h"
+#include "app/MainViewContext.h"
+#include "app/MainViewState.h"
+#include "app/SequenceSelector.h"
+#include "app/TraceDisplay.h"
+
+// The main view without widgets: the trace display, the controls' rules and state, the acquisition
+// commands and timers, and the window messages the view handles. The Qt view shows it and forwards input;
+// tests drive it directly.
+class MainViewCore {
+ public:
+  // What the widgets show again after the core changed something.
+  struct Hooks {
+    std::function<void()> refreshControls;
+    std::function<void()> relabelSequences;
+    std::function<void()> updateMenus;
+    std::function<void()> elapsedChanged;
+  };
+
+  explicit MainViewCore(MainViewContext context, MainViewServices services = {});
+  ~MainViewCore();  // unregisters its window messages and kills its timers
+  MainViewCore(const MainViewCore&) = delete;
+  MainViewCore& operator=(const MainViewCore&) = delete;
+
+  void SetHooks(const Hooks& hooks);
+
+  MainViewContext& Context() { return context_; }
+  MainViewServices& Services() { return services_; }
+  TraceDisplay& Display() { return display_; }
+  DisplayControls& Controls() { return controls_; }
+  AcquisitionCommands& Commands() { return commands_; }
+  SequenceSelector& Sequences() { return selector_; }
+  HoldingPotential& Holding() { return holding_; }
+  const MainViewState& State() const { return state_; }
+  SettingsRecord& Settings();
+
+  // "Set 1"/"Set 2": refused while an acquisition runs or when already current.
+  bool SelectSet(int index);
+
+  // Stored data (the data tree): a running seal test is stopped first and the data shown once it has
+  // ended; any other acquisition leaves the view as it is.
+  bool ShowStoredSeries(int seriesIndex);
+  bool ShowStoredSweep(int seriesIndex, int sweepIndex);
+
+ private:
+  void RegisterMessages();
+  bool ShowWhenPossible(std::function<bool()> show);
+
+  MainViewContext context_;
+  MainViewServices services_;
+  Hooks hooks_;
+  MainViewState state_;
+  TraceDisplay display_;
+  SequenceSelector selector_;
+  HoldingPotential holding_;
+  DisplayControls controls_;
+  AcquisitionCommands commands_;
+};
