@@ -52,7 +52,7 @@ void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimul
   dtS_ = dtS;
   timeS_ = 0.0;
   const double samples = std::round(totalS / dtS);
-  sampleCount_ = samples < 1.0 ? 1 : (samples > INT_MAX ? INT_MAX : static_cast<int>(samples));
+  sampleCount_ = !(samples >= 1.0) ? 1 : (samples > INT_MAX ? INT_MAX : static_cast<int>(samples));
   stimulus_ = stimulus;
   dimension_ = dimension;
   integrator_.SetDimension(dimension);

@@ -30,10 +30,11 @@ bool StochasticSimulation::PrepareStochastic(double voltageMv, int channelCount,
   channelCount_ = channelCount;
   tableVoltage_ = voltageMv;
   prepared_ = true;
+  // Everything evaluated afresh once per preparation; the table rebuilds during the run reuse it.
+  kinetics_.SetVoltage(voltageMv, true);
   BuildStochasticTables(voltageMv);
 
   ModelKinetics::SteadyState steady;
-  kinetics_.EnsureVoltage(voltageMv, true);
   kinetics_.SteadyStateCurrent(steady);
   const int last = stateCount_ - 1;
   for (std::int32_t& state : channelStates_) {

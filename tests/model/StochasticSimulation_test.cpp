@@ -90,6 +90,28 @@ TEST_F(StochasticTest, MeanAfterAVoltageStepFollowsTheDeterministicRelaxation) {
   }
 }
 
+TEST_F(StochasticTest, JumpsCarryTheGatingChargeOfTheirTransition) {
+  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.5, 0.5);
+  model.SetUseChannelCurrent(false);
+  model.SetCalculateCurrentFunction(true);
+  ASSERT_TRUE(model.SetCurrentFunction("AUTO"));
+  const int channels = 20000;
+  const double dt = 1e-4;
+  const double after = 20.0;
+  ASSERT_TRUE(stochastic.PrepareStochastic(-80.0, channels, dt));
+  const double charge = 2.0;  // elementary charges per opening
+  const double perJump = charge * 1.60218e-19 / dt * 1e12;
+  const double a0 = 200.0 * std::exp(1.5 * -80.0 / 25), b0 = 100.0 * std::exp(-0.5 * -80.0 / 25);
+  const double a1 = 200.0 * std::exp(1.5 * after / 25), b1 = 100.0 * std::exp(-0.5 * after / 25);
+  const double p0 = a0 / (a0 + b0), p1 = a1 / (a1 + b1);
+  const auto open = [&](int i) { return p1 + (p0 - p1) * std::exp(-(a1 + b1) * i * dt); };
+  for (int i = 1; i <= 10; ++i) {
+    const double netOpenings = channels * (open(i) - open(i - 1));
+    const double sample = stochastic.StochasticStep(after);
+    EXPECT_NEAR(sample, netOpenings * perJump, 5 * std::sqrt(netOpenings) * perJump) << "sample " << i;
+  }
+}
+
 TEST_F(StochasticTest, NoiseHasStandardDeviationSigmaTimesRootN) {
   model.AddState(kinetic_schemes::MakeState("A", "0", "0.5"));
   model.AddState(kinetic_schemes::MakeState("B", "0", "0.5"));
