@@ -76,8 +76,10 @@ class SimulationJob {
   std::unique_ptr<double[]> voltage_;
   std::unique_ptr<double[]> membraneCurrent_;
 
-  std::atomic<std::int32_t> computed_{0};
-  std::atomic<bool> stop_{false};
+  // The count the poller reads while the worker advances it, apart from the flag the worker reads at every
+  // sample, so that polling does not slow the worker down.
+  alignas(64) std::atomic<std::int32_t> computed_{0};
+  alignas(64) std::atomic<bool> stop_{false};
   std::atomic<bool> prepared_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> failed_{false};
