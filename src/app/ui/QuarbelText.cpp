@@ -20,11 +20,9 @@ void QuarbelText::ShowText(const QString& text) {
 
 void QuarbelText::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-    if (parentWidget() != nullptr) {
-      parentWidget()->setFocus(Qt::OtherFocusReason);
-    } else {
-      Take();
-    }
+    // Leaving the box takes the value; it is taken here as well in case the focus cannot move.
+    Take();
+    if (parentWidget() != nullptr) parentWidget()->setFocus(Qt::OtherFocusReason);
     return;
   }
   QLineEdit::keyPressEvent(event);
