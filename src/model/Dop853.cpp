@@ -199,6 +199,14 @@ double Dop853::FinishStep(double h, double tolerance) {
   return std::fabs(h) * error5 * std::sqrt(1.0 / (n * denominator));
 }
 
+double Dop853::LimitedStepScale(double error) {
+  // Far from the limits the power is not needed: 0.9 e^(-1/8) exceeds 6 below e = 2.56e-7 and stays under
+  // 0.333 above e = 2837.
+  if (error < 2.5e-7) return kMaxScale;
+  if (error > 3000.0) return kMinScale;
+  return std::clamp(StepScale(error), kMinScale, kMaxScale);
+}
+
 double Dop853::StepScale(double error) {
   const double scale = kSafety * std::pow(error, -0.125);
   return std::isnan(scale) ? 0.0 : scale;

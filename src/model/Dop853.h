@@ -53,6 +53,8 @@ class Dop853 {
   double FinishStep(double h, double tolerance);
   // 0.9 * error^(-1/8), the step-size factor the error of a trial step suggests; 0 for a NaN error.
   static double StepScale(double error);
+  // StepScale limited to kMinScale ... kMaxScale; kMaxScale for an error of 0.
+  static double LimitedStepScale(double error);
   double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
   const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
 
@@ -98,7 +100,7 @@ Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd,
     for (int retries = 0;; ++retries) {
       const double error = TrialStep(f, t, hTrial, tolerance);
       if (error <= 1.0) {
-        const double scale = error == 0.0 ? kMaxScale : std::clamp(StepScale(error), kMinScale, kMaxScale);
+        const double scale = LimitedStepScale(error);
         t = last ? tEnd : t + hTrial;
         // The derivative at the end of an accepted step is the first stage of the next one.
         f(t, static_cast<const double*>(yNew_.data()), Stage(0));
@@ -120,7 +122,7 @@ Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd,
         // way until the step bound; the interval is left unintegrated at once instead.
         return Outcome::Abandoned;
       }
-      hTrial *= std::max(StepScale(error), kMinScale);
+      hTrial *= LimitedStepScale(error);
       last = false;
     }
   }
