@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,6 @@
 #include "stim/StimulusFile.h"
 
 namespace {
-
-std::string Resource(const std::string& name) { return std::string(QUARBEL_RESOURCES_DIR) + "/examples/" + name; }
-
-std::vector<std::string> FileLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return lines;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, read);
-  std::fclose(stream);
-  return TextLines(text);
-}
 
 double SteadyCurrentPa(ModelKinetics& kinetics, double voltageMv) {
   ModelKinetics::SteadyState steady;
@@ -42,7 +28,7 @@ TEST(ExampleFiles, ModelTextsApplyWithoutMessagesAndAreReady) {
   for (const Case c : {Case{"PotassiumChannel.txt", 5}, Case{"SodiumChannel.txt", 8}}) {
     FakeHost host;
     Model model(host);
-    const std::vector<std::string> lines = FileLines(Resource(c.file));
+    const std::vector<std::string> lines = ExampleLines(c.file);
     ASSERT_FALSE(lines.empty()) << c.file;
     const ModelTextResult result = model.ApplyModelText(lines);
     EXPECT_TRUE(result.success) << c.file << " line " << result.errorLine << ": " << result.message;
@@ -59,7 +45,7 @@ TEST(ExampleFiles, ModelTextsApplyWithoutMessagesAndAreReady) {
 TEST(ExampleFiles, PotassiumChannelActivatesWithDepolarisation) {
   FakeHost host;
   Model model(host);
-  ASSERT_TRUE(model.ApplyModelText(FileLines(Resource("PotassiumChannel.txt"))).success);
+  ASSERT_TRUE(model.ApplyModelText(ExampleLines("PotassiumChannel.txt")).success);
   ModelKinetics kinetics(model, host);
   // 10 pS and a reversal potential of -90 mV: an open channel carries 1.3 pA at +40 mV.
   EXPECT_NEAR(SteadyCurrentPa(kinetics, -80.0), 0.0, 1e-3);
@@ -73,7 +59,7 @@ TEST(ExampleFiles, PotassiumChannelActivatesWithDepolarisation) {
 TEST(ExampleFiles, SodiumChannelInactivatesAtRestAndRecoversWhenHyperpolarised) {
   FakeHost host;
   Model model(host);
-  ASSERT_TRUE(model.ApplyModelText(FileLines(Resource("SodiumChannel.txt"))).success);
+  ASSERT_TRUE(model.ApplyModelText(ExampleLines("SodiumChannel.txt")).success);
   ModelKinetics kinetics(model, host);
   const auto inactivated = [&](double voltageMv) {
     ModelKinetics::SteadyState steady;
@@ -90,7 +76,7 @@ TEST(ExampleFiles, SodiumChannelInactivatesAtRestAndRecoversWhenHyperpolarised) 
 
 TEST(ExampleFiles, StimulusFileHoldsTheThreeProtocols) {
   FakeHost host;
-  const auto list = ReadStimulusFile(Resource("ExampleProtocols.stm"), host);
+  const auto list = ReadStimulusFile(ExampleFile("ExampleProtocols.stm"), host);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(host.Reports().empty());
   struct Case {
@@ -116,7 +102,7 @@ TEST(ExampleFiles, StimulusFileHoldsTheThreeProtocols) {
 TEST(ExampleFiles, SettingsFileReadsCleanly) {
   FakeHost host;
   SettingsRecord settings;
-  const std::string path = Resource("SimulatedCell.set");
+  const std::string path = ExampleFile("SimulatedCell.set");
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   ASSERT_NE(stream, nullptr);
   EXPECT_TRUE(settings.ReadFromFile(stream, path, host));

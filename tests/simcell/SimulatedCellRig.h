@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +58,18 @@ inline std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
+inline std::string ExampleFile(const std::string& name) {
+  return std::string(QUARBEL_RESOURCES_DIR) + "/examples/" + name;
+}
+
+// The lines of an example text file; none when it cannot be read.
+inline std::vector<std::string> ExampleLines(const std::string& name) {
+  std::ifstream input(ExampleFile(name), std::ios::binary);
+  std::ostringstream text;
+  text << input.rdbuf();
+  return TextLines(text.str());
+}
+
 // Kind 6 behind the AD/DA layer with the application's model and simulator, and one sweep at a time driven
 // as the pulsed-series thread drives it.
 class SimulatedCellRig {
@@ -89,11 +102,11 @@ class SimulatedCellRig {
     return counts;
   }
 
-  bool Start(int channels, const std::vector<std::int32_t>& stimulus, std::size_t spareSamples = 0) {
+  bool Start(int channels, const std::vector<std::int32_t>& stimulus, std::size_t spareSamples = 0, double dtS = kDtS) {
     const std::vector<std::int16_t> inputs(static_cast<std::size_t>(channels), 0);
     output.assign(stimulus.size() * static_cast<std::size_t>(channels) + spareSamples, kUntouched);
     scratch.assign(stimulus.size(), 0);
-    return adda.StimAndSampleSeveralChannels(channels, inputs, 0, static_cast<int>(stimulus.size()), kDtS, output,
+    return adda.StimAndSampleSeveralChannels(channels, inputs, 0, static_cast<int>(stimulus.size()), dtS, output,
                                              std::span<const std::int32_t>(stimulus), std::span<std::int32_t>(scratch));
   }
 

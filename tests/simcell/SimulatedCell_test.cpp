@@ -203,6 +203,23 @@ TEST(SimulatedCell, SamplesReadWhileTheWorkerRunsAreFinal) {
     for (std::int32_t i = 0; i < 2 * count; ++i) ASSERT_EQ(snapshot[static_cast<std::size_t>(i)], rig.output[i]);
 }
 
+// As a device that stops delivering: the sweep waits, with the points computed so far, until it is broken.
+TEST(SimulatedCell, AFailedPreparationLeavesTheSweepWaitingForABreak) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(100, -80.0)), 0, 0.0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!rig.Backend().SimulationFailed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(rig.Backend().SimulationFailed());
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"SampleTime<=0.0 in numerically integrate"});
+  std::int32_t available = -1;
+  EXPECT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(available, 0);
+  rig.adda.BreakStimAndSample();
+  EXPECT_FALSE(rig.adda.ScanProgress(available));
+  EXPECT_FALSE(rig.Backend().SimulationFailed());
+}
+
 TEST(SimulatedCell, BreakEndsTheSweepAndTheNextStartRuns) {
   SimulatedCellRig rig;
   ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));

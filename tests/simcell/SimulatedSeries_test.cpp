@@ -19,19 +19,6 @@
 
 namespace {
 
-std::string Resource(const std::string& name) { return std::string(QUARBEL_RESOURCES_DIR) + "/examples/" + name; }
-
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return false;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, read);
-  std::fclose(stream);
-  lines = TextLines(text);
-  return true;
-}
-
 // A main frame holding at -80 mV whose current channel has a gain of 1 mV/pA and whose voltage channel
 // records 10 Vm.
 class SimulatedSetupFrame : public PulsedSeriesFrame {
@@ -66,6 +53,18 @@ class SimulatedSeriesRig : public SimulatedCellRig {
     });
   }
   ~SimulatedSeriesRig() { control.Shutdown(); }
+
+  // The example model and the named sequence of the example stimulus file, played without waits between
+  // sweeps; null when either cannot be loaded.
+  QrStimulation* LoadExample(const std::string& modelFile, const std::string& sequenceName) {
+    if (!model.ApplyModelText(ExampleLines(modelFile)).success) return nullptr;
+    list = ReadStimulusFile(ExampleFile("ExampleProtocols.stm"), host);
+    const int index = FindByName(list.get(), sequenceName);
+    if (index < 0) return nullptr;
+    QrStimulation* sequence = ListItemAt(list, index);
+    sequence->sweepIntervalS = 0.0;
+    return sequence;
+  }
 
   bool RunSeries(QrStimulation* sequence) {
     {
@@ -107,14 +106,8 @@ double MeanOf(const SampleBuffer& samples, int first, int last, double scale) {
 
 TEST(SimulatedSeries, PotassiumIvFamilyRecordsOutwardCurrentsGrowingWithVoltage) {
   SimulatedSeriesRig rig;
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadLines(Resource("PotassiumChannel.txt"), lines));
-  ASSERT_TRUE(rig.model.ApplyModelText(lines).success);
-  rig.list = ReadStimulusFile(Resource("ExampleProtocols.stm"), rig.host);
-  ASSERT_NE(rig.list, nullptr);
-  QrStimulation* iv = ListItemAt(rig.list, FindByName(rig.list.get(), "IV"));
+  QrStimulation* iv = rig.LoadExample("PotassiumChannel.txt", "IV");
   ASSERT_NE(iv, nullptr);
-  iv->sweepIntervalS = 0.0;  // no timer waits between sweeps
   rig.settings.SetNumberOfChannels(2);
   rig.settings.modelNumberOfChannels = 1000;
   rig.settings.modelIncludesRsCmLeak = 1;
@@ -151,14 +144,8 @@ TEST(SimulatedSeries, PotassiumIvFamilyRecordsOutwardCurrentsGrowingWithVoltage)
 
 TEST(SimulatedSeries, SodiumActivationGivesTransientInwardCurrents) {
   SimulatedSeriesRig rig;
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadLines(Resource("SodiumChannel.txt"), lines));
-  ASSERT_TRUE(rig.model.ApplyModelText(lines).success);
-  rig.list = ReadStimulusFile(Resource("ExampleProtocols.stm"), rig.host);
-  ASSERT_NE(rig.list, nullptr);
-  QrStimulation* activation = ListItemAt(rig.list, FindByName(rig.list.get(), "Activation"));
+  QrStimulation* activation = rig.LoadExample("SodiumChannel.txt", "Activation");
   ASSERT_NE(activation, nullptr);
-  activation->sweepIntervalS = 0.0;
   activation->numberOfSweeps = 7;  // steps to -80 ... -20 mV
   rig.settings.modelNumberOfChannels = 1000;
   rig.settings.modelIncludesRsCmLeak = 0;
