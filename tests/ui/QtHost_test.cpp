@@ -102,6 +102,33 @@ class QtHostTest : public QObject {
     host.KillTimer(999);
   }
 
+  void aWorkerStartsAndKillsTimersThatTickOnTheUserInterfaceThread() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    const auto uiThread = std::this_thread::get_id();
+    std::atomic<int> ticks{0};
+    std::atomic<bool> tickedOnUiThread{true};
+    std::thread worker([&] {
+      host.StartTimer(500, 1, [&] {
+        if (std::this_thread::get_id() != uiThread) tickedOnUiThread = false;
+        ++ticks;
+      });
+    });
+    worker.join();
+    QVERIFY(host.TimerRunning(500));
+    QTRY_VERIFY(ticks.load() >= 2);
+    QVERIFY(tickedOnUiThread.load());
+
+    std::thread killer([&] { host.KillTimer(500); });
+    killer.join();
+    QVERIFY(!host.TimerRunning(500));
+    // Once the posted kill has been handled, the QTimer itself is stopped too.
+    QCoreApplication::processEvents();
+    const int ticksAtKill = ticks.load();
+    QCoreApplication::processEvents();
+    QCOMPARE(ticks.load(), ticksAtKill);
+  }
+
   void randomAndClocks() {
     QTemporaryDir dir;
     RecordingQtHost host(dir.filePath("profile.ini"));

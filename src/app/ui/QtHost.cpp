@@ -205,31 +205,64 @@ void QtHost::Send(int id, std::intptr_t argument) {
 }
 
 void QtHost::StartTimer(int id, int periodMs, TimerHandler onTick) {
-  Timer& entry = timers_[id];
-  if (entry.timer == nullptr) {
-    entry.timer = new QTimer(this);
-    connect(entry.timer, &QTimer::timeout, this, [this, id] {
-      auto found = timers_.find(id);
-      if (found == timers_.end() || !found->second.onTick) return;
-      // A copy, so that the handler may kill or restart its own timer.
-      TimerHandler handler = found->second.onTick;
-      handler();
-    });
+  {
+    std::lock_guard lock(timerMutex_);
+    timerRequests_[id] = TimerRequest{true, std::move(onTick)};
   }
-  entry.onTick = std::move(onTick);
-  entry.timer->start(periodMs < 1 ? 1 : periodMs);
+  const int period = periodMs < 1 ? 1 : periodMs;
+  // A worker's request is posted, never waited for: the user-interface thread may be joining that worker.
+  RunOrPostOnUserInterfaceThread([this, id, period] {
+    QTimer*& timer = timers_[id];
+    if (timer == nullptr) {
+      timer = new QTimer(this);
+      connect(timer, &QTimer::timeout, this, [this, id] { FireTimer(id); });
+    }
+    std::lock_guard lock(timerMutex_);
+    if (timerRequests_[id].running) timer->start(period);
+  });
+}
+
+void QtHost::FireTimer(int id) {
+  TimerHandler handler;
+  {
+    std::lock_guard lock(timerMutex_);
+    auto found = timerRequests_.find(id);
+    // A kill requested by a worker may still be on its way to the QTimer.
+    if (found == timerRequests_.end() || !found->second.running) return;
+    // A copy, so that the handler may kill or restart its own timer.
+    handler = found->second.onTick;
+  }
+  if (handler) handler();
 }
 
 void QtHost::KillTimer(int id) {
-  auto found = timers_.find(id);
-  if (found == timers_.end()) return;
-  found->second.timer->stop();
-  found->second.onTick = nullptr;
+  {
+    std::lock_guard lock(timerMutex_);
+    auto found = timerRequests_.find(id);
+    if (found == timerRequests_.end()) return;
+    found->second.running = false;
+    found->second.onTick = nullptr;
+  }
+  RunOrPostOnUserInterfaceThread([this, id] {
+    auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    std::lock_guard lock(timerMutex_);
+    if (!timerRequests_[id].running) found->second->stop();
+  });
 }
 
 bool QtHost::TimerRunning(int id) const {
-  auto found = timers_.find(id);
-  return found != timers_.end() && found->second.timer->isActive();
+  std::lock_guard lock(timerMutex_);
+  auto found = timerRequests_.find(id);
+  return found != timerRequests_.end() && found->second.running;
+}
+
+void QtHost::RunOrPostOnUserInterfaceThread(std::function<void()> task) {
+  if (OnUserInterfaceThread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 SystemTime QtHost::LocalTime() {

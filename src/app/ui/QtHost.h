@@ -76,8 +76,10 @@ class QtHost : public QObject, public HostPort {
                           const std::vector<std::uint8_t>& value) override;
 
  private:
-  struct Timer {
-    QTimer* timer = nullptr;
+  // What the callers asked for, kept apart from the QTimers so that workers can start, kill and query
+  // timers while the QTimers themselves are touched on the user-interface thread only.
+  struct TimerRequest {
+    bool running = false;
     TimerHandler onTick;
   };
 
@@ -99,7 +101,12 @@ class QtHost : public QObject, public HostPort {
   std::mutex handlerMutex_;
   MessageHandler handler_;
 
-  std::map<int, Timer> timers_;
+  void RunOrPostOnUserInterfaceThread(std::function<void()> task);
+  void FireTimer(int id);
+
+  std::map<int, QTimer*> timers_;
+  mutable std::mutex timerMutex_;
+  std::map<int, TimerRequest> timerRequests_;
 
   std::mutex profileMutex_;
   std::unique_ptr<QSettings> profile_;
