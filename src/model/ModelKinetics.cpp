@@ -319,10 +319,12 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
 
 void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
   const int n = clusterCount_;
+  const double* q = qFrom_.data();
+  const double* out = qOut_.data();
   for (int c = 0; c < n; ++c) {
     double inflow = 0.0;
-    for (int d = 0; d < c; ++d) inflow += y[d] * qFrom_[static_cast<std::size_t>(d) * n + c];
-    for (int d = c + 1; d < n; ++d) inflow += y[d] * qFrom_[static_cast<std::size_t>(d) * n + c];
-    dydt[c] = inflow - y[c] * qOut_[static_cast<std::size_t>(c)];
+    for (int d = 0; d < c; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * n + c];
+    for (int d = c + 1; d < n; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * n + c];
+    dydt[c] = inflow - y[c] * out[c];
   }
 }
