@@ -167,4 +167,16 @@ TEST(SimulatedSeries, SodiumActivationGivesTransientInwardCurrents) {
   EXPECT_GT(*std::min_element(closed.begin() + 200, closed.begin() + 400) * scale, -1.0);
 }
 
+TEST(SimulatedSeries, ASeriesOnAModelThatIsNotReadyEndsAfterOneAlertAndStoresNothing) {
+  SimulatedSeriesRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kOneState));
+  rig.list = ReadStimulusFile(ExampleFile("ExampleProtocols.stm"), rig.host);
+  ASSERT_NE(rig.list, nullptr);
+  rig.list->sweepIntervalS = 0.0;
+  ASSERT_TRUE(rig.RunSeries(rig.list.get()));
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"Model not ready"});
+  EXPECT_TRUE(rig.currentFile == nullptr || rig.currentFile->SeriesCount() == 0 ||
+              rig.currentFile->SeriesAt(0)->SweepCount() == 0);
+}
+
 }  // namespace
