@@ -52,7 +52,8 @@ class MainFrameTest : public QObject {
     CMainFrame* frame = s.app->MainFrame();
     QVERIFY(frame != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(frame));
-    QTRY_COMPARE(canceller.titles, QStringList{"Select Interface"});
+    // Store-on-file is on by default, so the data-file question follows the interface dialog.
+    QTRY_COMPARE(canceller.titles, (QStringList{"Select Interface", "Data File to write ..."}));
 
     MainFramePanes& panes = frame->Panes();
     for (int pane = 0; pane < MainFramePanes::kPaneCount; ++pane)
@@ -83,11 +84,11 @@ class MainFrameTest : public QObject {
     QVERIFY(s.app->Start({"quarbel"}));
     CMainFrame* frame = s.app->MainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
-    QTRY_COMPARE(canceller.titles.size(), 1);
+    QTRY_COMPARE(canceller.titles.size(), 2);
     MainFrameCommands& commands = frame->Commands();
     QCOMPARE(commands.MenuTitles(),
              (QStringList{"&File", "&Edit", "&View", "&Show", "&Actions", "&Online Analysis", "&Commands", "&Help"}));
-    QVERIFY(!commands.Action("File", "&New")->isEnabled());
+    QVERIFY(commands.Action("File", "&New")->isEnabled());
     QVERIFY(!commands.Action("Actions", "Seal &Test")->isEnabled());
     QVERIFY(commands.Action("File", "E&xit")->isEnabled());
     QVERIFY(commands.Action("Edit", "Define Interface")->isEnabled());
@@ -163,7 +164,7 @@ class MainFrameTest : public QObject {
       auto s = StartApp(profile);
       QVERIFY(s.app->Start({"quarbel"}));
       QVERIFY(QTest::qWaitForWindowExposed(s.app->MainFrame()));
-      QTRY_COMPARE(canceller.titles.size(), 1);
+      QTRY_COMPARE(canceller.titles.size(), 2);
       QVERIFY(s.app->MainFrame()->close());
       const auto stored = WindowPlacement::ReadFromProfile(s.app->Host());
       QVERIFY(stored.has_value());
