@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
-#include "FakeHost.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void BuildPotassium(Model& model) {
 void BuildSodium(Model& model) {
   model.Parameters()[0] = 2000.0;  // activation
   model.Parameters()[1] = 18.0;
-  model.Parameters()[2] = 400.0;   // deactivation
+  model.Parameters()[2] = 400.0;  // deactivation
   model.Parameters()[3] = 20.0;
   model.AddVariable("A[0]*EXP((V+40)/A[1])");
   model.AddVariable("A[2]*EXP(-(V+40)/A[3])");

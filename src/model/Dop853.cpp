@@ -151,18 +151,18 @@ void Dop853::PrepareStage(int stage, double h) {
       break;
     case 9:
       for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] +
-                            a108 * k8[i] + a109 * k9[i]);
+        ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] + a108 * k8[i] +
+                            a109 * k9[i]);
       break;
     case 10:
       for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] +
-                            a118 * k8[i] + a119 * k9[i] + a1110 * k10[i]);
+        ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] + a118 * k8[i] +
+                            a119 * k9[i] + a1110 * k10[i]);
       break;
     case 11:
       for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] +
-                            a128 * k8[i] + a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
+        ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] + a128 * k8[i] +
+                            a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
       break;
     default:
       break;
@@ -184,8 +184,8 @@ double Dop853::FinishStep(double h, double tolerance) {
   double error5 = 0.0;
   double error3 = 0.0;
   for (int i = 0; i < n; ++i) {
-    const double sum = b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] +
-                       b11 * k11[i] + b12 * k12[i];
+    const double sum =
+        b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] + b11 * k11[i] + b12 * k12[i];
     yNew[i] = y[i] + h * sum;
     const double scale = tolerance + tolerance * std::max(std::fabs(y[i]), std::fabs(yNew[i]));
     const double e3 = sum - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
@@ -211,4 +211,3 @@ double Dop853::StepScale(double error) {
   const double scale = kSafety * std::pow(error, -0.125);
   return std::isnan(scale) ? 0.0 : scale;
 }
-

@@ -100,8 +100,7 @@ bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, St
 bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                   int channelCount, double rsMOhm, double cmPf,
                                                   const std::string& leakText, double startVoltageMv) {
-  if (!PrepareIntegrationWithCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText))
-    return false;
+  if (!PrepareIntegrationWithCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText)) return false;
   mode_ = Mode::None;
   if (!stochastic_.PrepareStochastic(startVoltageMv, channelCount, dtS)) return false;
   dimension_ = 1;
@@ -179,12 +178,12 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
     // Every evaluation would set the same voltage again: set it once.
     kinetics_.EnsureVoltage(voltage, false);
     lastOutcome_ = integrator_.Integrate(
-        [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start,
-        end, y, dtS_ / 10, tolerance_, retryLimit_);
+        [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start, end, y,
+        dtS_ / 10, tolerance_, retryLimit_);
   } else {
     lastOutcome_ = integrator_.Integrate(
-        [this](double t, const double* values, double* dydt) { PlainDerivatives(t, values, dydt); }, start, end,
-        y, dtS_ / 10, tolerance_, retryLimit_);
+        [this](double t, const double* values, double* dydt) { PlainDerivatives(t, values, dydt); }, start, end, y,
+        dtS_ / 10, tolerance_, retryLimit_);
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(stimulus_.At(timeS_), false);
@@ -204,8 +203,8 @@ bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs
         timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
   } else {
     lastOutcome_ = integrator_.Integrate(
-        [this](double t, const double* values, double* dydt) { StochasticCircuitDerivatives(t, values, dydt); },
-        timeS_, timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
+        [this](double t, const double* values, double* dydt) { StochasticCircuitDerivatives(t, values, dydt); }, timeS_,
+        timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(y[dimension_ - 1], false);

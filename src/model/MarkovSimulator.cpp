@@ -50,8 +50,8 @@ bool MarkovSimulator::PrepareSweep(const double* stimulusMv, int sampleCount, do
     y_.assign(steady, steady + clusters);
     y_.push_back(holdingMv);
     if (!Equilibrate(equilibrationIntervals, stop)) return false;
-    if (!integration_.PrepareIntegrationWithCircuit(totalS, dtS, interpolated, settings.channelCount,
-                                                    settings.rsMOhm, settings.cmPf, settings.leakText))
+    if (!integration_.PrepareIntegrationWithCircuit(totalS, dtS, interpolated, settings.channelCount, settings.rsMOhm,
+                                                    settings.cmPf, settings.leakText))
       return false;
   } else if (!settings.includeCircuit) {
     if (!stochastic_.PrepareStochastic(holdingMv, settings.channelCount, dtS)) return false;
@@ -62,8 +62,8 @@ bool MarkovSimulator::PrepareSweep(const double* stimulusMv, int sampleCount, do
       return false;
     y_.assign(1, holdingMv);
     if (!Equilibrate(equilibrationIntervals, stop)) return false;
-    if (!integration_.PrepareStochasticWithCircuit(totalS, dtS, interpolated, settings.channelCount,
-                                                   settings.rsMOhm, settings.cmPf, settings.leakText, y_[0]))
+    if (!integration_.PrepareStochasticWithCircuit(totalS, dtS, interpolated, settings.channelCount, settings.rsMOhm,
+                                                   settings.cmPf, settings.leakText, y_[0]))
       return false;
   }
   sweepPrepared_ = true;

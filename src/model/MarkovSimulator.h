@@ -24,12 +24,12 @@ class Model;
 class MarkovSimulator {
  public:
   struct SweepSettings {
-    int channelCount = 1;           // "No. Channels"
-    double rsMOhm = 2.0;            // model Rs
-    double cmPf = 10.0;             // model Cm
-    std::string leakText = "0";     // "Leak Function"
-    bool includeCircuit = true;     // "Include Rs/Cm/Leak"
-    bool stochastic = false;        // "Stochastic (else: deterministic)"
+    int channelCount = 1;                                            // "No. Channels"
+    double rsMOhm = 2.0;                                             // model Rs
+    double cmPf = 10.0;                                              // model Cm
+    std::string leakText = "0";                                      // "Leak Function"
+    bool includeCircuit = true;                                      // "Include Rs/Cm/Leak"
+    bool stochastic = false;                                         // "Stochastic (else: deterministic)"
     double errorTolerance = IntegrationJob::kDefaultErrorTolerance;  // "Accuracy integration"
     int retryLimit = IntegrationJob::kDefaultRetryLimit;             // "Max n iterations"
   };

@@ -267,7 +267,8 @@ double ModelKinetics::GatingCurrent(const double* stateProbabilities) const {
 double ModelKinetics::OccupancyCurrent(const double* clusterProbabilities, double* gatingPa) {
   double channel = 0.0;
   if (model_.UseChannelCurrent()) {
-    for (int c = 0; c < clusterCount_; ++c) channel += clusterProbabilities[c] * clusterCurrent_[static_cast<std::size_t>(c)];
+    for (int c = 0; c < clusterCount_; ++c)
+      channel += clusterProbabilities[c] * clusterCurrent_[static_cast<std::size_t>(c)];
   }
   double gating = 0.0;
   if (model_.CalculateCurrentFunction()) {
@@ -303,8 +304,8 @@ bool ModelKinetics::SteadyStateCurrent(SteadyState& result) {
 }
 
 double ModelKinetics::RateAt(double voltageMv, int from, int to) {
-  const bool pairValid = from >= 0 && to >= 0 && from < model_.NumberOfStates() && to < model_.NumberOfStates() &&
-                         from != to;
+  const bool pairValid =
+      from >= 0 && to >= 0 && from < model_.NumberOfStates() && to < model_.NumberOfStates() && from != to;
   const Rate* rate = pairValid ? model_.RateEntry(from, to) : nullptr;
   if (cacheValid_ && model_.IsComputed() && voltageMv == cacheVoltage_ && model_.PresentVoltage() == voltageMv) {
     return rate && rate->active ? stateRates_[Index(from, to)] : 0.0;

@@ -96,13 +96,13 @@ class ModelKinetics {
   int stateCount_ = 0;
   int clusterCount_ = 0;
   bool singleStateClusters_ = true;
-  std::vector<Transition> transitions_;               // active transitions, ordered by (from, to)
-  std::vector<MarkovWorkspace> clusterWorkspaces_;    // one per cluster; used for clusters of 2 or more
-  MarkovWorkspace workspace_;                         // the steady state between clusters
+  std::vector<Transition> transitions_;             // active transitions, ordered by (from, to)
+  std::vector<MarkovWorkspace> clusterWorkspaces_;  // one per cluster; used for clusters of 2 or more
+  MarkovWorkspace workspace_;                       // the steady state between clusters
 
   std::vector<double> stateRates_;  // kMaxStates x kMaxStates, row = from
   std::vector<double> shiftedRates_;
-  std::vector<double> q_;           // kMaxStates x kMaxStates, row = from cluster
+  std::vector<double> q_;  // kMaxStates x kMaxStates, row = from cluster
   std::array<const double*, kMaxStates> qRows_{};
   std::vector<double> qFrom_;  // Q packed as clusters x clusters, row = from cluster
   std::array<double, kMaxStates> qOut_{};

@@ -47,14 +47,14 @@ class StochasticSimulation {
   double tableVoltage_ = 0.0;
 
   int stateCount_ = 0;
-  std::vector<double> rates_;          // K, stateCount x stateCount
-  std::vector<double> exitRate_;       // T
+  std::vector<double> rates_;             // K, stateCount x stateCount
+  std::vector<double> exitRate_;          // T
   std::vector<double> jumpDistribution_;  // C
   std::vector<double> stateCurrent_;
   std::vector<double> stateSigma_;
   std::vector<double> sigmaSquared_;
   std::vector<char> noisy_;
-  std::vector<double> jumpCurrent_;    // G
+  std::vector<double> jumpCurrent_;  // G
   // Raw draws up to this value certainly give a first waiting time beyond dt (see StochasticStep).
   std::vector<std::uint32_t> certainStay_;
   bool useChannelCurrent_ = true;

@@ -17,8 +17,8 @@ struct IntervalRun {
   std::vector<double> y;
 };
 
-IntervalRun RunIntervals(const RightHandSide& f, std::vector<double> y, double dt, int intervals,
-                         double tolerance, int retryLimit = kDefaultRetryLimit) {
+IntervalRun RunIntervals(const RightHandSide& f, std::vector<double> y, double dt, int intervals, double tolerance,
+                         int retryLimit = kDefaultRetryLimit) {
   Dop853 integrator;
   integrator.SetDimension(static_cast<int>(y.size()));
   IntervalRun run;

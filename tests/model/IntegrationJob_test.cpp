@@ -114,7 +114,7 @@ TEST_F(IntegrationTest, PreparationChecksShowTheirAlerts) {
   IntegrationJob::CircuitOutputs outputs;
   EXPECT_FALSE(job.IntegrateStepWithCircuit(nullptr, outputs));
   EXPECT_EQ(host.Alerts(), (std::vector<std::string>{"pstart not valid in numerically integrate",
-                                                      "pstart not valid in numericall integrate"}));
+                                                     "pstart not valid in numericall integrate"}));
 }
 
 TEST_F(IntegrationTest, LeakParseMessageIsShownOncePerRun) {

@@ -28,8 +28,7 @@ inline void BuildTwoState(Model& model, double alpha, double beta, double openCu
 
 // As BuildTwoState with voltage-dependent rates: alpha = A[0] exp(A[3] V / 25), beta = A[1] exp(-A[4] V / 25),
 // so that the transition moves A[3] + A[4] elementary charges.
-inline void BuildVoltageGatedTwoState(Model& model, double alpha0, double beta0, double chargeOut,
-                                      double chargeBack) {
+inline void BuildVoltageGatedTwoState(Model& model, double alpha0, double beta0, double chargeOut, double chargeBack) {
   BuildTwoState(model, alpha0, beta0);
   model.Parameters()[3] = chargeOut;
   model.Parameters()[4] = chargeBack;
@@ -41,8 +40,7 @@ inline void BuildVoltageGatedTwoState(Model& model, double alpha0, double beta0,
 // independent gates; the last state is open with A[2] pA.
 inline void BuildGateChain(Model& model, int states, double forward, double backward, double openCurrentPa,
                            bool fast = false) {
-  for (int i = 0; i < states; ++i)
-    model.AddState(MakeState("S" + std::to_string(i), i == states - 1 ? "A[2]" : "0"));
+  for (int i = 0; i < states; ++i) model.AddState(MakeState("S" + std::to_string(i), i == states - 1 ? "A[2]" : "0"));
   model.Parameters()[0] = forward;
   model.Parameters()[1] = backward;
   model.Parameters()[2] = openCurrentPa;

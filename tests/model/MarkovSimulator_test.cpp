@@ -29,8 +29,8 @@ struct SimulatorTest : ::testing::Test {
   std::vector<MarkovSimulator::SampleOutputs> Run(const std::vector<double>& stimulus, double dt,
                                                   const MarkovSimulator::SweepSettings& settings) {
     std::vector<MarkovSimulator::SampleOutputs> outputs;
-    EXPECT_TRUE(simulator.PrepareSweep(stimulus.data(), static_cast<int>(stimulus.size()), dt, -80.0, 5 * dt,
-                                       settings));
+    EXPECT_TRUE(
+        simulator.PrepareSweep(stimulus.data(), static_cast<int>(stimulus.size()), dt, -80.0, 5 * dt, settings));
     for (int i = 0; i < static_cast<int>(stimulus.size()); ++i) outputs.push_back(simulator.ComputeSample(i));
     return outputs;
   }
@@ -91,8 +91,7 @@ TEST_F(SimulatorTest, SmallRsCmMakesAmplifierAndMembraneCurrentsEqual) {
       // A stochastic sample's channel current sets in at the end of the interval before it, so the
       // amplifier, which needs a few Rs Cm to follow, shows it one sample later.
       const double amplifier = stochastic ? outputs[i + 1].currentPa : outputs[i].currentPa;
-      EXPECT_NEAR(amplifier, outputs[i].membraneCurrentPa, 1e-3 * std::fabs(outputs[i].membraneCurrentPa) + 1e-3)
-          << i;
+      EXPECT_NEAR(amplifier, outputs[i].membraneCurrentPa, 1e-3 * std::fabs(outputs[i].membraneCurrentPa) + 1e-3) << i;
     }
     EXPECT_LT(outputs[11].membraneCurrentPa, -40.0);
   }
