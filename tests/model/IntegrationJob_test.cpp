@@ -12,9 +12,6 @@
 
 namespace {
 
-using kinetic_schemes::BuildTwoState;
-using kinetic_schemes::BuildVoltageGatedTwoState;
-
 struct IntegrationTest : ::testing::Test {
   FakeHost host;
   Model model{host};
@@ -26,7 +23,7 @@ struct IntegrationTest : ::testing::Test {
 };
 
 TEST_F(IntegrationTest, TwoStateRelaxationAfterAVoltageStepFollowsTheExponential) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   const double before = -80.0;
   const double after = 20.0;
   const double alpha = 200.0 * std::exp(after / 25);
@@ -62,7 +59,7 @@ TEST_F(IntegrationTest, TwoStateRelaxationAfterAVoltageStepFollowsTheExponential
 
 TEST_F(IntegrationTest, RetryLimitZeroLeavesAnIntervalUnintegrated) {
   // Rates of 1e5/s: the first trial step of dt/10 = 0.1 ms fails the error test.
-  BuildTwoState(model, 1e5, 1e5);
+  KineticSchemes::BuildTwoState(model, 1e5, 1e5);
   for (int retryLimit : {0, IntegrationJob::kDefaultRetryLimit}) {
     ASSERT_TRUE(kinetics.SetVoltage(0.0, true));
     std::vector<double> y{1.0, 0.0};
@@ -85,7 +82,7 @@ TEST_F(IntegrationTest, RetryLimitZeroLeavesAnIntervalUnintegrated) {
 }
 
 TEST_F(IntegrationTest, PreparationChecksShowTheirAlerts) {
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   const auto plain = [&](double total, double dt) { return job.PrepareIntegration(total, dt, Constant(0.0)); };
   const auto circuit = [&](double total, double dt) {
     return job.PrepareIntegrationWithCircuit(total, dt, Constant(0.0), 1, 2.0, 10.0, "0");
@@ -118,7 +115,7 @@ TEST_F(IntegrationTest, PreparationChecksShowTheirAlerts) {
 }
 
 TEST_F(IntegrationTest, LeakParseMessageIsShownOncePerRun) {
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   ASSERT_TRUE(kinetics.SetVoltage(-60.0, true));
   // ("1/" would parse as 1: a trailing operator is dropped.)
   for (int run = 0; run < 2; ++run)
@@ -136,7 +133,7 @@ TEST_F(IntegrationTest, LeakParseMessageIsShownOncePerRun) {
 }
 
 TEST_F(IntegrationTest, CircuitRefusesZeroRsOrCm) {
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   ASSERT_TRUE(kinetics.SetVoltage(-60.0, true));
   EXPECT_FALSE(job.PrepareIntegrationWithCircuit(1.0, 1e-3, Constant(-60.0), 1, 0.0, 10.0, "0"));
   EXPECT_FALSE(job.PrepareIntegrationWithCircuit(1.0, 1e-3, Constant(-60.0), 1, 2.0, 0.0, "0"));
@@ -145,7 +142,7 @@ TEST_F(IntegrationTest, CircuitRefusesZeroRsOrCm) {
 
 TEST_F(IntegrationTest, LeakCurrentChargesTheMembraneThroughRs) {
   // No channels: the cell is Rs in series with Cm parallel to a leak of 1 nS (pA = 1e-3 * mV * pS).
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   model.SetUseChannelCurrent(false);
   const double rs = 10.0;  // MOhm
   const double cm = 20.0;  // pF

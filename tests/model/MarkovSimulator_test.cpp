@@ -12,8 +12,6 @@
 
 namespace {
 
-using kinetic_schemes::BuildVoltageGatedTwoState;
-
 struct SimulatorTest : ::testing::Test {
   FakeHost host;
   Model model{host};
@@ -37,7 +35,7 @@ struct SimulatorTest : ::testing::Test {
 };
 
 TEST_F(SimulatorTest, DeterministicSweepStartsAtTheHoldingSteadyStateAndScalesWithN) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   MarkovSimulator::SweepSettings settings;
   settings.includeCircuit = false;
   settings.channelCount = 10;
@@ -53,7 +51,7 @@ TEST_F(SimulatorTest, DeterministicSweepStartsAtTheHoldingSteadyStateAndScalesWi
 }
 
 TEST_F(SimulatorTest, OneClusterStaysAtOneAndCarriesTheClusterCurrent) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   model.SetRate(0, 1, "A[0]*EXP(A[3]*V/25)", true, true);
   MarkovSimulator::SweepSettings settings;
   settings.includeCircuit = false;
@@ -70,7 +68,7 @@ TEST_F(SimulatorTest, OneClusterStaysAtOneAndCarriesTheClusterCurrent) {
 }
 
 TEST_F(SimulatorTest, SmallRsCmMakesAmplifierAndMembraneCurrentsEqual) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   for (bool stochastic : {false, true}) {
     SCOPED_TRACE(stochastic ? "stochastic" : "deterministic");
     MarkovSimulator::SweepSettings settings;
@@ -103,7 +101,7 @@ TEST_F(SimulatorTest, SweepIsNotPreparedForANotReadyModelOrWhenStopped) {
   EXPECT_FALSE(simulator.PrepareSweep(stimulus.data(), 10, 1e-4, -80.0, 1e-3, settings));
   EXPECT_FALSE(simulator.SweepPrepared());
   EXPECT_EQ(simulator.ComputeSample(0).currentPa, 0.0);
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   std::atomic<bool> stop{true};
   EXPECT_FALSE(simulator.PrepareSweep(stimulus.data(), 10, 1e-4, -80.0, 1e-3, settings, &stop));
   EXPECT_FALSE(simulator.PrepareSweep(stimulus.data(), 0, 1e-4, -80.0, 1e-3, settings));

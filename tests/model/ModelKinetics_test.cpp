@@ -10,10 +10,6 @@
 
 namespace {
 
-using kinetic_schemes::BuildGateChain;
-using kinetic_schemes::BuildTwoState;
-using kinetic_schemes::BuildVoltageGatedTwoState;
-
 struct KineticsTest : ::testing::Test {
   FakeHost host;
   Model model{host};
@@ -21,7 +17,7 @@ struct KineticsTest : ::testing::Test {
 };
 
 TEST_F(KineticsTest, TwoStateSteadyStateIsBetaAlphaOverTheirSum) {
-  BuildTwoState(model, 1.0, 1.0, -2.0);
+  KineticSchemes::BuildTwoState(model, 1.0, 1.0, -2.0);
   struct Case {
     double alpha;
     double beta;
@@ -43,7 +39,7 @@ TEST_F(KineticsTest, TwoStateSteadyStateIsBetaAlphaOverTheirSum) {
 }
 
 TEST_F(KineticsTest, VoltageDependentRatesAreEvaluatedAtEachVoltage) {
-  BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.5, 0.5);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.5, 0.5);
   for (double v : {-80.0, -20.0, 0.0, 40.0}) {
     const double alpha = 100.0 * std::exp(1.5 * v / 25);
     const double beta = 50.0 * std::exp(-0.5 * v / 25);
@@ -57,7 +53,7 @@ TEST_F(KineticsTest, VoltageDependentRatesAreEvaluatedAtEachVoltage) {
 }
 
 TEST_F(KineticsTest, RateAtIsZeroForPairsWithoutAnActiveTransition) {
-  BuildGateChain(model, 3, 10.0, 20.0, 1.0);
+  KineticSchemes::BuildGateChain(model, 3, 10.0, 20.0, 1.0);
   model.SetRate(2, 1, "A[1]*2", false, false);  // inactive
   EXPECT_EQ(kinetics.RateAt(0.0, 0, 1), 20.0);
   EXPECT_EQ(kinetics.RateAt(0.0, 2, 1), 0.0);
@@ -68,7 +64,7 @@ TEST_F(KineticsTest, RateAtIsZeroForPairsWithoutAnActiveTransition) {
 }
 
 TEST_F(KineticsTest, AllFastTransitionsMakeOneClusterCarryingTheEquilibriumCurrent) {
-  BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.0, 1.0);
   model.SetRate(0, 1, "A[0]*EXP(A[3]*V/25)", true, true);  // also marks 1 -> 0 fast
   ASSERT_EQ(model.ClusterCount(), 1);
   for (double v : {-60.0, 0.0, 30.0}) {
@@ -87,7 +83,7 @@ TEST_F(KineticsTest, AllFastTransitionsMakeOneClusterCarryingTheEquilibriumCurre
 
 TEST_F(KineticsTest, FastPairsJoinOneClusterWhoseRatesAreWeightedByTheEquilibrium) {
   // 0 <-> 1 slow, 1 <-> 2 fast: clusters {0} and {1, 2}.
-  BuildGateChain(model, 3, 10.0, 30.0, 1.0);
+  KineticSchemes::BuildGateChain(model, 3, 10.0, 30.0, 1.0);
   model.SetRate(1, 2, "A[0]*1", true, true);
   ASSERT_EQ(model.ClusterCount(), 2);
   ASSERT_TRUE(kinetics.SetVoltage(0.0, true));
@@ -102,7 +98,7 @@ TEST_F(KineticsTest, FastPairsJoinOneClusterWhoseRatesAreWeightedByTheEquilibriu
 }
 
 TEST_F(KineticsTest, CurrentDivisorTwoHalvesEveryCurrent) {
-  BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.0, 0.5);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 100.0, 50.0, 1.0, 0.5);
   model.SetCalculateCurrentFunction(true);
   for (const char* currentFunction : {"AUTO", "P[1]*R[1][0]+V"}) {
     SCOPED_TRACE(currentFunction);
@@ -122,7 +118,7 @@ TEST_F(KineticsTest, CurrentDivisorTwoHalvesEveryCurrent) {
 }
 
 TEST_F(KineticsTest, CurrentFunctionSeesStateProbabilitiesAndClusterRates) {
-  BuildTwoState(model, 30.0, 10.0, -2.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0, -2.0);
   model.SetCalculateCurrentFunction(true);
   ASSERT_TRUE(model.SetCurrentFunction("P[1]*R[1][0]+V"));
   ASSERT_TRUE(kinetics.SetVoltage(-40.0, true));
@@ -134,7 +130,7 @@ TEST_F(KineticsTest, CurrentFunctionSeesStateProbabilitiesAndClusterRates) {
 }
 
 TEST_F(KineticsTest, NoChannelCurrentAndNoCurrentFunctionGiveZero) {
-  BuildTwoState(model, 30.0, 10.0, -2.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0, -2.0);
   model.SetUseChannelCurrent(false);
   ASSERT_TRUE(kinetics.SetVoltage(10.0, true));
   ModelKinetics::SteadyState steady;
@@ -147,7 +143,7 @@ TEST_F(KineticsTest, NoChannelCurrentAndNoCurrentFunctionGiveZero) {
 TEST_F(KineticsTest, ChargeMatrixAndAutomaticGatingCurrent) {
   const double chargeOut = 1.5;
   const double chargeBack = 0.5;
-  BuildVoltageGatedTwoState(model, 100.0, 50.0, chargeOut, chargeBack);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 100.0, 50.0, chargeOut, chargeBack);
   model.SetCalculateCurrentFunction(true);
   ASSERT_TRUE(model.SetCurrentFunction("auto"));
   ASSERT_TRUE(model.AutomaticCurrent());
@@ -179,7 +175,7 @@ TEST_F(KineticsTest, NotReadyModelFailsAndAFailedSteadyStateKeepsThePreviousOne)
   EXPECT_FALSE(kinetics.SteadyStateCurrent(steady));
 
   // The opening rate is NaN below 0 mV: that steady state cannot be solved.
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   model.SetRate(0, 1, "A[0]*SQRT(V)", false, true);
   ASSERT_TRUE(kinetics.SetVoltage(4.0, true));
   const double before = kinetics.ClusterSteadyState()[1];
@@ -190,7 +186,7 @@ TEST_F(KineticsTest, NotReadyModelFailsAndAFailedSteadyStateKeepsThePreviousOne)
 }
 
 TEST_F(KineticsTest, EditingTheModelInvalidatesTheValuesAtTheSameVoltage) {
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   ASSERT_TRUE(kinetics.EnsureVoltage(0.0, true));
   EXPECT_NEAR(kinetics.ClusterSteadyState()[1], 0.75, 1e-12);
   model.SetRate(0, 1, "10", false, true);

@@ -12,9 +12,6 @@
 
 namespace {
 
-using kinetic_schemes::BuildTwoState;
-using kinetic_schemes::BuildVoltageGatedTwoState;
-
 struct Moments {
   double mean = 0;
   double variance = 0;
@@ -44,7 +41,7 @@ struct StochasticTest : ::testing::Test {
 
 TEST_F(StochasticTest, PreparationIsRefusedForBadArguments) {
   EXPECT_FALSE(stochastic.PrepareStochastic(0.0, 10, 1e-3));  // no model
-  BuildTwoState(model, 30.0, 10.0);
+  KineticSchemes::BuildTwoState(model, 30.0, 10.0);
   EXPECT_FALSE(stochastic.PrepareStochastic(0.0, 10, 0.0));
   EXPECT_FALSE(stochastic.PrepareStochastic(0.0, 0, 1e-3));
   EXPECT_FALSE(stochastic.Prepared());
@@ -62,7 +59,7 @@ TEST_F(StochasticTest, SteadyStateMeanAndVarianceMatchTheBinomialOccupancy) {
   const double alpha = 300.0;
   const double beta = 700.0;
   const int channels = 200;
-  BuildTwoState(model, alpha, beta, 1.0);
+  KineticSchemes::BuildTwoState(model, alpha, beta, 1.0);
   ASSERT_TRUE(stochastic.PrepareStochastic(0.0, channels, 5e-3));
   const int samples = 2000;
   const Moments m = MomentsOf(Trace(0.0, samples));
@@ -73,7 +70,7 @@ TEST_F(StochasticTest, SteadyStateMeanAndVarianceMatchTheBinomialOccupancy) {
 }
 
 TEST_F(StochasticTest, MeanAfterAVoltageStepFollowsTheDeterministicRelaxation) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
   const double before = -80.0;
   const double after = 20.0;
   const int channels = 5000;
@@ -91,7 +88,7 @@ TEST_F(StochasticTest, MeanAfterAVoltageStepFollowsTheDeterministicRelaxation) {
 }
 
 TEST_F(StochasticTest, JumpsCarryTheGatingChargeOfTheirTransition) {
-  BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.5, 0.5);
+  KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.5, 0.5);
   model.SetUseChannelCurrent(false);
   model.SetCalculateCurrentFunction(true);
   ASSERT_TRUE(model.SetCurrentFunction("AUTO"));
@@ -113,8 +110,8 @@ TEST_F(StochasticTest, JumpsCarryTheGatingChargeOfTheirTransition) {
 }
 
 TEST_F(StochasticTest, NoiseHasStandardDeviationSigmaTimesRootN) {
-  model.AddState(kinetic_schemes::MakeState("A", "0", "0.5"));
-  model.AddState(kinetic_schemes::MakeState("B", "0", "0.5"));
+  model.AddState(KineticSchemes::MakeState("A", "0", "0.5"));
+  model.AddState(KineticSchemes::MakeState("B", "0", "0.5"));
   model.SetRate(0, 1, "100", false, true);
   model.SetRate(1, 0, "100", false, true);
   const int channels = 16;
@@ -126,7 +123,7 @@ TEST_F(StochasticTest, NoiseHasStandardDeviationSigmaTimesRootN) {
 }
 
 TEST_F(StochasticTest, WithoutSigmaOrChannelCurrentThereIsNoNoiseAndNoCurrent) {
-  BuildTwoState(model, 300.0, 700.0, 1.0);
+  KineticSchemes::BuildTwoState(model, 300.0, 700.0, 1.0);
   ASSERT_TRUE(stochastic.PrepareStochastic(0.0, 50, 1e-3));
   for (double sample : Trace(0.0, 200)) ASSERT_EQ(sample, std::round(sample));  // whole open channels
   model.SetUseChannelCurrent(false);
@@ -135,14 +132,14 @@ TEST_F(StochasticTest, WithoutSigmaOrChannelCurrentThereIsNoNoiseAndNoCurrent) {
 }
 
 TEST_F(StochasticTest, ChannelInAStateWithoutExitsStaysThere) {
-  BuildTwoState(model, 300.0, 0.0, 1.0);  // the open state has no way out
+  KineticSchemes::BuildTwoState(model, 300.0, 0.0, 1.0);  // the open state has no way out
   ASSERT_TRUE(stochastic.PrepareStochastic(0.0, 20, 1e-3));
   for (double sample : Trace(0.0, 100)) ASSERT_EQ(sample, 20.0);
   for (std::int32_t state : stochastic.ChannelStates()) EXPECT_EQ(state, 1);
 }
 
 TEST_F(StochasticTest, NegativeExitRateDoesNotHang) {
-  BuildTwoState(model, -300.0, 700.0, 1.0);
+  KineticSchemes::BuildTwoState(model, -300.0, 700.0, 1.0);
   ASSERT_TRUE(stochastic.PrepareStochastic(0.0, 20, 1e-3));
   const std::vector<double> trace = Trace(0.0, 10);
   EXPECT_EQ(trace.size(), 10u);
@@ -152,7 +149,7 @@ TEST(StochasticRuns, TwoRunsProduceIdenticalTracesAndSweepsContinueTheSequence) 
   const auto run = [](int sweeps) {
     FakeHost host;
     Model model(host);
-    BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
+    KineticSchemes::BuildVoltageGatedTwoState(model, 200.0, 100.0, 1.0, 1.0);
     model.SetStateSigma(1, "0.1");
     MarkovSimulator simulator(model, host);
     std::vector<std::vector<double>> traces;
@@ -259,7 +256,7 @@ class PlainEventLoop {
 TEST(StochasticEventLoop, GivesExactlyThePlainLoopsTrace) {
   FakeHost host;
   Model model(host);
-  kinetic_schemes::BuildGateChain(model, 4, 400.0, 150.0, -1.5);
+  KineticSchemes::BuildGateChain(model, 4, 400.0, 150.0, -1.5);
   model.SetRate(0, 1, "A[0]*3*EXP(V/30)", false, true);
   model.SetStateSigma(3, "0.2");
   const auto voltage = [](int i) { return i < 50 ? -60.0 : (i < 150 ? 10.0 + 0.1 * i : -30.0); };
