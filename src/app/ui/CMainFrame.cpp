@@ -26,6 +26,7 @@
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFrameMessages.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/MainViewPane.h"
 #include "app/ui/QtHost.h"
 
 namespace {
@@ -44,6 +45,7 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
     : QMainWindow(parent), core_(core), host_(host) {
   setObjectName("CMainFrame");
   setWindowTitle("Quarbel");
+  mainView_ = std::make_unique<MainViewPane>(core_, host_);
   core_.ConstructFrameState();
   commands_ = new MainFrameCommands(*this);
   panes_ = std::make_unique<MainFramePanes>(core_.Messages(), this);
@@ -55,6 +57,7 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   ConnectCommands();
   document_ = std::make_unique<CQuarbelDoc>(host_, core_.Settings());
   documentCommands_ = std::make_unique<DocumentCommands>(*this, core_, *document_);
+  mainView_->Attach(*this);
   setAcceptDrops(true);
 }
 
@@ -121,6 +124,7 @@ void CMainFrame::RunFirstDrawing() {
   firstDrawingDone_ = true;
   FirstDrawing::Steps steps;
   steps.openInterfaceDialog = [this] { OpenInterfaceDialog(); };
+  steps.startViewTimers = [this] { mainView_->FirstDrawing(); };
   steps.askForDataFile = askForDataFile_;
   core_.RunFirstDrawing(steps);
   UpdateMenus();

@@ -12,6 +12,7 @@ class DocumentCommands;
 class MainFrameCommands;
 class MainFrameMessages;
 class MainFramePanes;
+class MainViewPane;
 class QtHost;
 class QuarbelCore;
 struct PlacementRect;
@@ -71,4 +72,5 @@ class CMainFrame : public QMainWindow {
   bool closing_ = false;
   std::unique_ptr<CQuarbelDoc> document_;
   std::unique_ptr<DocumentCommands> documentCommands_;  // unhooks before the document goes
+  std::unique_ptr<MainViewPane> mainView_;  // joins the recording threads before the document goes
 };

@@ -1,0 +1,80 @@
+#include "app/ui/MainViewPane.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+#include "app/AcquisitionGuard.h"
+#include "app/FrameAcquisition.h"
+#include "app/QuarbelCore.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CQuarbelDoc.h"
+#include "app/ui/CQuarbelView.h"
+#include "app/ui/MainFramePanes.h"
+#include "app/ui/ViewCommands.h"
+
+namespace {
+
+// Lets waiting workers deliver their messages while the user-interface thread waits for them.
+void Pump() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
+MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
+    : core_(core), host_(host), acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings())) {
+  core_.SetInterfaceStarter([this](int kind) { return acquisition_->StartInterface(kind); });
+  core_.SetDeviceNameSource([this] { return acquisition_->DeviceName(); });
+}
+
+MainViewPane::~MainViewPane() {
+  core_.SetWorkersRunningQuery({});
+  core_.SetDeviceNameSource({});
+  core_.SetInterfaceStarter({});
+  acquisition_->Shutdown(Pump);
+  delete view_;  // before what its core works on
+}
+
+void MainViewPane::Attach(CMainFrame& frame) {
+  if (view_ != nullptr) return;
+  DataDocument& data = frame.Document().Data();
+  FrameAcquisition& acquisition = *acquisition_;
+  acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
+  data.ShareModifiedFlag(acquisition.State().dataModified);
+
+  MainViewServices services;
+  FileCommands& files = frame.Document().Commands();
+  services.askForDataFile = [&files] { return files.AskForDataFile(); };
+  services.printDataSize = [&data] { data.PrintDataSize(); };
+  view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
+                                           acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
+                                           core_.WindowMessages(), data.CurrentSlot()},
+                           std::move(services));
+  MainViewCore& view = view_->Core();
+  acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
+  frame.Panes().ReplacePane(MainFramePanes::MainView, view_);
+  commands_ = new ViewCommands(frame, frame.Commands(), *view_);
+  commands_->SetDataTreePane(frame.Panes().PaneWidget(MainFramePanes::DataTree));
+
+  AcquisitionCommands& commands = view.Commands();
+  frame.Document().ConnectAcquisition(
+      AcquisitionGuard(
+          [&commands] {
+            if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
+            return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
+                                              : AcquisitionGuard::Running::kRecording;
+          },
+          [&commands] {
+            commands.Break();
+            for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
+          }),
+      acquisition.State().dataModified);
+  core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
+}
+
+void MainViewPane::FirstDrawing() {
+  if (view_ != nullptr) view_->FirstDrawing();
+}

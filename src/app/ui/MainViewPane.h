@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class CMainFrame;
+class CQuarbelView;
+class FrameAcquisition;
+class HostPort;
+class QuarbelCore;
+class ViewCommands;
+
+// The main frame's recording side and its main view: created before the frame starts the interface
+// (Prepare), put into the main-view pane once the document exists (Attach), started at the first drawing,
+// and taken down, threads joined, before the document goes.
+class MainViewPane {
+ public:
+  MainViewPane(QuarbelCore& core, HostPort& host);
+  ~MainViewPane();
+  MainViewPane(const MainViewPane&) = delete;
+  MainViewPane& operator=(const MainViewPane&) = delete;
+
+  void Attach(CMainFrame& frame);
+  void FirstDrawing();
+
+  FrameAcquisition& Acquisition() { return *acquisition_; }
+  CQuarbelView* View() const { return view_; }
+
+ private:
+  QuarbelCore& core_;
+  HostPort& host_;
+  std::unique_ptr<FrameAcquisition> acquisition_;
+  CQuarbelView* view_ = nullptr;
+  ViewCommands* commands_ = nullptr;
+};
