@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/InterfaceBackends.h"
 #include "app/SettingsSets.h"
 #include "base/HostPort.h"
 #include "base/TimeStamp.h"
@@ -22,12 +23,13 @@ double ChannelGain(const ChannelDescriptor& descriptor) {
 
 }  // namespace
 
-FrameAcquisition::FrameAcquisition(HostPort& host, SettingsSets& settings)
+FrameAcquisition::FrameAcquisition(HostPort& host, SettingsSets& settings, MarkovSimulator& simulator)
     : host_(host),
       settings_(settings),
       adda_(host, state_.clippingDetected),
       frame_(settings, adda_) {
   adda_.SetSettingsSource([this] { return &settings_.Current(); });
+  RegisterInterfaceBackends(adda_, host_, simulator, state_, [this] { return &settings_.Current(); });
   buffers_.Ensure(kBuffersAtConstruction);
   buffers_.Ensure(static_cast<std::size_t>(settings_.InitialBufferBytes()));
   ReadStimulationListAtStartUp(stimulation_, host_);

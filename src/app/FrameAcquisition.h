@@ -14,6 +14,7 @@
 
 class DataFile;
 class HostPort;
+class MarkovSimulator;
 class SettingsSets;
 
 // What the main frame and the application object own for recording: the acquisition state, the AD/DA
@@ -21,7 +22,8 @@ class SettingsSets;
 // created before the interface is started (QuarbelCore's interface starter) and joined before they go.
 class FrameAcquisition {
  public:
-  FrameAcquisition(HostPort& host, SettingsSets& settings);
+  // Registers every interface back-end, the simulated cell on `simulator`, before any interface is started.
+  FrameAcquisition(HostPort& host, SettingsSets& settings, MarkovSimulator& simulator);
   ~FrameAcquisition();  // ends any acquisition and closes the interface
   FrameAcquisition(const FrameAcquisition&) = delete;
   FrameAcquisition& operator=(const FrameAcquisition&) = delete;

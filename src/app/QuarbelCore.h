@@ -11,6 +11,8 @@
 #include "app/SettingsSets.h"
 #include "app/ShutdownSequence.h"
 #include "app/WindowMessageTable.h"
+#include "model/MarkovSimulator.h"
+#include "model/Model.h"
 
 class HostPort;
 
@@ -37,6 +39,9 @@ class QuarbelCore {
   SettingsSets& Settings() { return settings_; }
   RecentFileList& RecentFiles() { return recentFiles_; }
   WindowMessageTable& WindowMessages() { return windowMessages_; }
+  // The simulated cell's kinetic model and its simulator live as long as the application.
+  Model& SimulatedCellModel() { return model_; }
+  MarkovSimulator& Simulator() { return simulator_; }
 
   // Without a starter every kind fails to start, so the program works offline.
   void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
@@ -73,6 +78,8 @@ class QuarbelCore {
   SettingsSets settings_;
   RecentFileList recentFiles_;
   WindowMessageTable windowMessages_;
+  Model model_{host_};
+  MarkovSimulator simulator_{model_, host_};
   InterfaceStarter interfaceStarter_;
   std::function<std::string()> deviceName_;
   std::function<bool()> workersRunning_;

@@ -25,7 +25,7 @@ void Pump() {
 }  // namespace
 
 MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
-    : core_(core), host_(host), acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings())) {
+    : core_(core), host_(host), acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings(), core.Simulator())) {
   core_.SetInterfaceStarter([this](int kind) { return acquisition_->StartInterface(kind); });
   core_.SetDeviceNameSource([this] { return acquisition_->DeviceName(); });
 }
