@@ -143,7 +143,7 @@ bool ModelText::ApplySections() {
 
   if (!SkipBlankLines()) return true;
   if (Current().size() >= 6 && !StartsWithNoCase(Current(), "RATES:")) {
-    // The design's message here is whatever the last line left, normally nothing.
+    // Without a message of its own this failure would show whatever the last line left, normally nothing.
     if (model_.lastTextError_.empty()) model_.lastTextError_ = "Missing 'RATES:' before this line";
     return false;
   }
