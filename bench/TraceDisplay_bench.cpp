@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -73,8 +72,8 @@ void FullRedraw(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& channel : channels) {
       channel->model.Clear(view, channel->canvas);
-      channel->model.DrawRange(channel->samples, 0, kPoints - 1, TracePen::Trace,
-                               DecimatedPolyline::Extent::WholeSweep, view, channel->clearRequest, channel->canvas);
+      channel->model.DrawRange(channel->samples, 0, kPoints - 1, TracePen::Trace, DecimatedPolyline::Extent::WholeSweep,
+                               view, channel->clearRequest, channel->canvas);
     }
     benchmark::DoNotOptimize(channels.front()->canvas.Image().constBits());
   }

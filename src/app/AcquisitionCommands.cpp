@@ -14,9 +14,8 @@
 #include "data/DataFile.h"
 #include "stim/StimulusFile.h"
 
-AcquisitionCommands::AcquisitionCommands(MainViewContext& context, MainViewServices& services,
-                                         TraceDisplay& display, SequenceSelector& selector,
-                                         HoldingPotential& holding, MainViewState& state)
+AcquisitionCommands::AcquisitionCommands(MainViewContext& context, MainViewServices& services, TraceDisplay& display,
+                                         SequenceSelector& selector, HoldingPotential& holding, MainViewState& state)
     : context_(context),
       services_(services),
       display_(display),
@@ -72,9 +71,8 @@ bool AcquisitionCommands::StartAbsolute(int index) {
 bool AcquisitionCommands::StartSequence(int index) {
   if (!Idle()) {
     if (!SealTestRunning()) return false;
-    StartAfterSealTest(kStartSequenceTimer, [this, index] {
-      context_.messages.Dispatch(WindowMessageTable::kStartSequence, index);
-    });
+    StartAfterSealTest(kStartSequenceTimer,
+                       [this, index] { context_.messages.Dispatch(WindowMessageTable::kStartSequence, index); });
     return false;
   }
   if (!selector_.MakeCurrent(index)) return false;
@@ -177,9 +175,8 @@ void AcquisitionCommands::OpenStimulationEditor() {
   if (Idle()) {
     services_.openStimulationEditor(context_.stimulation.currentIndex);
   } else if (SealTestRunning()) {
-    StartAfterSealTest(kStimulationEditorTimer, [this] {
-      context_.messages.Dispatch(WindowMessageTable::kOpenStimulationEditor, 0);
-    });
+    StartAfterSealTest(kStimulationEditorTimer,
+                       [this] { context_.messages.Dispatch(WindowMessageTable::kOpenStimulationEditor, 0); });
   }
 }
 

@@ -125,7 +125,8 @@ void DecimatedPolyline::Append(std::span<const ScreenPoint> points, Extent exten
   if (DrawsByColumns(count, points.front().x, points.back().x, extent)) {
     AppendPointColumns(points, path);
   } else {
-    AppendPolyline(count, [&](int i) { return points[i]; }, path);
+    AppendPolyline(
+        count, [&](int i) { return points[i]; }, path);
   }
 }
 
@@ -137,6 +138,10 @@ void DecimatedPolyline::Append(const std::int16_t* samples, int first, int last,
     AppendSampleColumns(samples, first, last, scaling, path);
   } else {
     AppendPolyline(
-        count, [&](int i) { return ScreenPoint{scaling.X(first + i), scaling.Y(samples[first + i])}; }, path);
+        count,
+        [&](int i) {
+          return ScreenPoint{scaling.X(first + i), scaling.Y(samples[first + i])};
+        },
+        path);
   }
 }

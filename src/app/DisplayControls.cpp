@@ -93,20 +93,20 @@ void DisplayControls::ScrollTimeOffset(Scroll action, int position) {
   Changed();
 }
 
+double DisplayControls::SetTimePercent(double& fraction, double other, double percent, double fallback) {
+  fraction = std::min(Finite(percent, fallback) / 100.0, 1.0 - other);
+  Changed();
+  return fraction * 100.0;
+}
+
 double DisplayControls::SetTimeWindowPercent(double percent) {
   SettingsRecord& settings = Current();
-  const double limit = 1.0 - settings.timeOffsetFraction[0];
-  settings.timeWindowFraction[0] = std::min(Finite(percent, 100.0) / 100.0, limit);
-  Changed();
-  return settings.timeWindowFraction[0] * 100.0;
+  return SetTimePercent(settings.timeWindowFraction[0], settings.timeOffsetFraction[0], percent, 100.0);
 }
 
 double DisplayControls::SetTimeOffsetPercent(double percent) {
   SettingsRecord& settings = Current();
-  const double limit = 1.0 - settings.timeWindowFraction[0];
-  settings.timeOffsetFraction[0] = std::min(Finite(percent, 0.0) / 100.0, limit);
-  Changed();
-  return settings.timeOffsetFraction[0] * 100.0;
+  return SetTimePercent(settings.timeOffsetFraction[0], settings.timeWindowFraction[0], percent, 0.0);
 }
 
 void DisplayControls::LimitTimeOffset() {
@@ -116,8 +116,8 @@ void DisplayControls::LimitTimeOffset() {
 }
 
 int DisplayControls::ScrollPage() const {
-  return static_cast<int>(std::lround(std::clamp(Finite(settings_.Current().timeWindowFraction[0], 1.0), 0.0, 1.0) *
-                                      100.0));
+  return static_cast<int>(
+      std::lround(std::clamp(Finite(settings_.Current().timeWindowFraction[0], 1.0), 0.0, 1.0) * 100.0));
 }
 
 void DisplayControls::SetDisplayGain(double gain) {
@@ -210,9 +210,7 @@ void DisplayControls::Flip(Toggle toggle) {
   Changed();
 }
 
-bool DisplayControls::IsOn(const SettingsRecord& settings, Toggle toggle) {
-  return ToggleField(settings, toggle) != 0;
-}
+bool DisplayControls::IsOn(const SettingsRecord& settings, Toggle toggle) { return ToggleField(settings, toggle) != 0; }
 
 void DisplayControls::SetRedrawShowsNumbers(bool numbers) {
   Current().redrawShowsNumbers = numbers ? 1 : 0;

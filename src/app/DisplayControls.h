@@ -35,8 +35,8 @@ class DisplayControls {
   int ScrollPage() const;
 
   // --- gain and offset
-  void SetDisplayGain(double gain);      // of the active channel
-  void SetDisplayOffset(double offset);  // of the active channel
+  void SetDisplayGain(double gain);              // of the active channel
+  void SetDisplayOffset(double offset);          // of the active channel
   void ZoomChannel(int channel, double factor);  // gain and offset times factor
   void ShiftChannel(int channel, double step);   // offset + step
   void ZoomActiveChannel(double factor);
@@ -70,6 +70,8 @@ class DisplayControls {
 
  private:
   SettingsRecord& Current();
+  // One of the two time fractions from a box, at most 1 - the other; returns the percentage to show.
+  double SetTimePercent(double& fraction, double other, double percent, double fallback);
   bool IdleOrSealTest() const;
   void ShowControls();
   void AfterSettingsReplaced();

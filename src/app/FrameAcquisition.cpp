@@ -24,10 +24,7 @@ double ChannelGain(const ChannelDescriptor& descriptor) {
 }  // namespace
 
 FrameAcquisition::FrameAcquisition(HostPort& host, SettingsSets& settings, MarkovSimulator& simulator)
-    : host_(host),
-      settings_(settings),
-      adda_(host, state_.clippingDetected),
-      frame_(settings, adda_) {
+    : host_(host), settings_(settings), adda_(host, state_.clippingDetected), frame_(settings, adda_) {
   adda_.SetSettingsSource([this] { return &settings_.Current(); });
   RegisterInterfaceBackends(adda_, host_, simulator, state_, [this] { return &settings_.Current(); });
   buffers_.Ensure(kBuffersAtConstruction);
@@ -52,8 +49,7 @@ std::string FrameAcquisition::DeviceName() {
   return name;
 }
 
-void FrameAcquisition::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile,
-                                        std::unique_ptr<DataFile>& unsavedFile,
+void FrameAcquisition::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
                                         std::atomic<std::int64_t>* dataByteCount) {
   if (pulsed_) return;
   pulsed_ = std::make_unique<PulsedSeriesControl>(AcquisitionContext{

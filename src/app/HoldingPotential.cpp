@@ -27,9 +27,7 @@ std::string HoldingPotential::Label(const SettingsRecord& settings) {
   return settings.currentClamp != 0 ? "IHold" : "VHold";
 }
 
-std::string HoldingPotential::Unit(const SettingsRecord& settings) {
-  return settings.currentClamp != 0 ? "pA" : "mV";
-}
+std::string HoldingPotential::Unit(const SettingsRecord& settings) { return settings.currentClamp != 0 ? "pA" : "mV"; }
 
 bool HoldingPotential::WriteToInterface(AdDaInterface& adda, const SettingsRecord& settings) const {
   return WriteHoldingPotential(adda, settings, Value());

@@ -12,11 +12,11 @@
 namespace {
 
 constexpr int kHandledMessages[] = {
-    WindowMessageTable::kAcquisitionFinished,    WindowMessageTable::kSequenceRunning,
-    WindowMessageTable::kDrawNewPoints,          WindowMessageTable::kSweepEnded,
-    WindowMessageTable::kStartSequence,          WindowMessageTable::kOpenStimulationEditor,
-    WindowMessageTable::kStartGapFree,           WindowMessageTable::kShowNotStored,
-    WindowMessageTable::kForgetScaling,          WindowMessageTable::kShowAverageProgress,
+    WindowMessageTable::kAcquisitionFinished, WindowMessageTable::kSequenceRunning,
+    WindowMessageTable::kDrawNewPoints,       WindowMessageTable::kSweepEnded,
+    WindowMessageTable::kStartSequence,       WindowMessageTable::kOpenStimulationEditor,
+    WindowMessageTable::kStartGapFree,        WindowMessageTable::kShowNotStored,
+    WindowMessageTable::kForgetScaling,       WindowMessageTable::kShowAverageProgress,
 };
 
 }  // namespace
@@ -31,9 +31,8 @@ MainViewCore::MainViewCore(MainViewContext context, MainViewServices services)
           context_.settings, display_, [this] { return commands_.Idle(); },
           [this] { return commands_.SealTestRunning(); }),
       commands_(context_, services_, display_, selector_, holding_, state_) {
-  display_.SetSampleBytesSource([this] {
-    return std::max(context_.adda.GetADCSampleBytes(), context_.adda.GetDACSampleBytes());
-  });
+  display_.SetSampleBytesSource(
+      [this] { return std::max(context_.adda.GetADCSampleBytes(), context_.adda.GetDACSampleBytes()); });
   RegisterMessages();
 }
 
@@ -90,7 +89,8 @@ bool MainViewCore::ShowWhenPossible(std::function<bool()> show) {
 }
 
 bool MainViewCore::ShowStoredSeries(int seriesIndex) {
-  return ShowWhenPossible([this, seriesIndex] { return display_.ShowStoredSeries(context_.currentFile.get(), seriesIndex); });
+  return ShowWhenPossible(
+      [this, seriesIndex] { return display_.ShowStoredSeries(context_.currentFile.get(), seriesIndex); });
 }
 
 bool MainViewCore::ShowStoredSweep(int seriesIndex, int sweepIndex) {

@@ -6,10 +6,15 @@
 #include "base/NumberFormat.h"
 
 NumericField::NumericField(Kind kind, double minimum, double maximum, std::string unit, int digits)
-    : kind_(kind), minimum_(std::min(minimum, maximum)), maximum_(std::max(minimum, maximum)),
-      unit_(std::move(unit)), digits_(digits) {}
+    : kind_(kind),
+      minimum_(std::min(minimum, maximum)),
+      maximum_(std::max(minimum, maximum)),
+      unit_(std::move(unit)),
+      digits_(digits) {}
 
-NumericField NumericField::Integer(int minimum, int maximum) { return {Kind::Integer, double(minimum), double(maximum), {}, 0}; }
+NumericField NumericField::Integer(int minimum, int maximum) {
+  return {Kind::Integer, double(minimum), double(maximum), {}, 0};
+}
 
 NumericField NumericField::Real(double minimum, double maximum, int significantDigits) {
   return {Kind::Real, minimum, maximum, {}, significantDigits};

@@ -22,9 +22,7 @@ class NullCanvas : public TraceCanvas {
   void DrawPath(TracePen, const TracePath&) override {}
 };
 
-std::int16_t Saturated(int value) {
-  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
-}
+std::int16_t Saturated(int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
 
 bool Inverted(std::int32_t recordingMode) { return recordingMode == kInsideOut || recordingMode == kOnCell; }
 
@@ -155,9 +153,10 @@ void TraceDisplay::DrawNewPoints() {
   for (int c = 0; c < displayedChannels_; ++c) {
     const int first = acquisition_.firstNotDrawn[c];
     const int last = acquisition_.lastAvailable[c];
-    const int next = windows_[c].model->DrawRange(BuffersOf(c), first, last, TracePen::Trace,
-                                                  DecimatedPolyline::Extent::Incremental, ViewOf(c),
-                                                  acquisition_.clearRequest[c], CanvasOf(c));
+    bufferHoldsLeak_[c] = false;
+    const int next =
+        windows_[c].model->DrawRange(BuffersOf(c), first, last, TracePen::Trace, DecimatedPolyline::Extent::Incremental,
+                                     ViewOf(c), acquisition_.clearRequest[c], CanvasOf(c));
     acquisition_.firstNotDrawn[c] = next;
   }
   acquisition_.drawingInProgress = false;
@@ -177,8 +176,8 @@ void TraceDisplay::RedrawFromBuffers() {
     model.Clear(view, CanvasOf(c));
     const int last = std::min(acquisition_.firstNotDrawn[c].load(), shown_.points - 1);
     if (last > 0) {
-      model.DrawRange(BuffersOf(c), 0, last, TracePen::Trace, DecimatedPolyline::Extent::WholeSweep, view, noClear,
-                      CanvasOf(c));
+      const TracePen pen = bufferHoldsLeak_[c] ? TracePen::Leak : TracePen::Trace;
+      model.DrawRange(BuffersOf(c), 0, last, pen, DecimatedPolyline::Extent::WholeSweep, view, noClear, CanvasOf(c));
     }
   }
 }
@@ -248,6 +247,7 @@ void TraceDisplay::DrawSweep(const QrSeries& series, const Sweep& sweep, int cha
     const SampleBuffer& leak = sweep.leakData[channel];
     for (int i = 0; i < points; ++i) samples[i] = Saturated(data[i] + leak[i]);
   }
+  bufferHoldsLeak_[channel] = false;
   acquisition_.firstNotDrawn[channel] = 0;
   acquisition_.lastAvailable[channel] = points - 1;
   const double fc = settings.filterFrequencyHz * shown_.sampleIntervalMs / 1000.0;
@@ -255,16 +255,17 @@ void TraceDisplay::DrawSweep(const QrSeries& series, const Sweep& sweep, int cha
   TraceWindowModel& model = *windows_[channel].model;
   const TraceView view = ViewOf(channel);
   acquisition_.firstNotDrawn[channel] =
-      model.DrawRange(BuffersOf(channel), 0, points - 1, TracePen::Trace, DecimatedPolyline::Extent::WholeSweep,
-                      view, acquisition_.clearRequest[channel], CanvasOf(channel));
+      model.DrawRange(BuffersOf(channel), 0, points - 1, TracePen::Trace, DecimatedPolyline::Extent::WholeSweep, view,
+                      acquisition_.clearRequest[channel], CanvasOf(channel));
   if (view.dimmedOverlay) model.KeepVisibleRange(false);
   if (settings.showPn != 0 && leaks) {
     std::copy_n(sweep.leakData[channel].begin(), points, samples.begin());
+    bufferHoldsLeak_[channel] = true;
     acquisition_.firstNotDrawn[channel] = 0;
     acquisition_.lastAvailable[channel] = points - 1;
     acquisition_.firstNotDrawn[channel] =
-        model.DrawRange(BuffersOf(channel), 0, points - 1, TracePen::Leak, DecimatedPolyline::Extent::WholeSweep,
-                        view, acquisition_.clearRequest[channel], CanvasOf(channel));
+        model.DrawRange(BuffersOf(channel), 0, points - 1, TracePen::Leak, DecimatedPolyline::Extent::WholeSweep, view,
+                        acquisition_.clearRequest[channel], CanvasOf(channel));
   }
 }
 

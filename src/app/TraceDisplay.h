@@ -28,8 +28,8 @@ class TraceDisplay {
 
   // What the view around the trace windows does; each may be empty.
   struct ViewHooks {
-    std::function<void()> layoutChanged;   // move the trace windows and band buttons onto the layout
-    std::function<void()> clearTraceArea;  // fill the trace area with the background and draw the separators
+    std::function<void()> layoutChanged;    // move the trace windows and band buttons onto the layout
+    std::function<void()> clearTraceArea;   // fill the trace area with the background and draw the separators
     std::function<void()> controlsChanged;  // redraw the controls
   };
   // The text of one channel of a series (all sweeps for sweep -1) for the numbers mode.
@@ -122,4 +122,6 @@ class TraceDisplay {
   int clientHeight_ = 0;
   int displayedChannels_ = 1;
   ShownSweep shown_;
+  // The display buffer of a channel holds the P/n leak drawn last, not the trace.
+  std::array<bool, kWindows> bufferHoldsLeak_{};
 };

@@ -67,7 +67,7 @@ class TraceWindowModel {
   int height_ = 0;
   bool scalingValid_ = false;
   TraceScaling scaling_;
-  TracePath path_;       // scratch for one drawing
+  TracePath path_;  // scratch for one drawing
   std::vector<std::int16_t> keptSamples_;
   int writtenLast_ = -1;  // highest index of the trace in progress that is kept
   TraceScaling keptScaling_;

@@ -170,7 +170,7 @@ TEST_F(MainViewCommandsTest, SequenceButtonDuringASealTestStartsFiftyMillisecond
   EXPECT_FALSE(Commands().StartAtPosition(2));
   EXPECT_TRUE(rig.host.TimerRunning(AcquisitionCommands::kStartSequenceTimer));
   EXPECT_FALSE(Commands().SealTestRunning());  // broken, flags cleared
-  EXPECT_EQ(LinesEqual("Break"), 0);  // a seal test is broken without a line
+  EXPECT_EQ(LinesEqual("Break"), 0);           // a seal test is broken without a line
   const double pressedAt = rig.host.NowMs();
   bool started = false;
   double startedAt = 0.0;

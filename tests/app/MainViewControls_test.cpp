@@ -76,7 +76,7 @@ TEST_F(DisplayControlsTest, GainAndOffsetButtonsAndResetScales) {
   controls.ZoomChannel(1, 2.0);  // "+"
   EXPECT_DOUBLE_EQ(Current().displayGain[1], 2.0);
   EXPECT_DOUBLE_EQ(Current().displayOffset[1], 0.4);
-  controls.ZoomChannel(1, 0.5);  // "-"
+  controls.ZoomChannel(1, 0.5);   // "-"
   controls.ShiftChannel(1, 0.1);  // "^"
   EXPECT_DOUBLE_EQ(Current().displayGain[1], 1.0);
   EXPECT_NEAR(Current().displayOffset[1], 0.3, 1e-12);
@@ -155,8 +155,8 @@ TEST_F(DisplayControlsTest, ModeAndAveragingWhileIdleOrDuringASealTest) {
 
 TEST_F(DisplayControlsTest, TogglesFlipTheirSetting) {
   using T = DisplayControls::Toggle;
-  for (T toggle : {T::ShowPn, T::LeakSubtraction, T::Overlay, T::OverlayAll, T::CapacitySubtract,
-                   T::SubtractBaseline}) {
+  for (T toggle :
+       {T::ShowPn, T::LeakSubtraction, T::Overlay, T::OverlayAll, T::CapacitySubtract, T::SubtractBaseline}) {
     const bool was = DisplayControls::IsOn(Current(), toggle);
     controls.Flip(toggle);
     EXPECT_NE(DisplayControls::IsOn(Current(), toggle), was);

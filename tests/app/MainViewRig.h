@@ -72,8 +72,8 @@ class MainViewParts {
   std::unique_ptr<DataFile> unsavedFile;
   WindowMessageTable messages;
   PulsedSeriesControl control{AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
-                                                 [this] { return &settings.Current(); }, stimulation.list,
-                                                 currentFile, unsavedFile}};
+                                                 [this] { return &settings.Current(); }, stimulation.list, currentFile,
+                                                 unsavedFile}};
 };
 
 // The parts with the view's core on them.

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "FakeHost.h"
+#include "RecordingCanvas.h"
 #include "acq/AcquisitionState.h"
 #include "app/DecimatedPolyline.h"
 #include "app/SettingsSets.h"
@@ -12,8 +14,6 @@
 #include "data/DataFile.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
-#include "FakeHost.h"
-#include "RecordingCanvas.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(TraceWindowModel, ClearsWhenANewTraceStartsWithoutOverlay) {
   EXPECT_EQ(w.Draw(499, 999, view), 999);
   EXPECT_EQ(w.canvas.clears, 1);  // the rest of the same trace
   EXPECT_EQ(w.Draw(0, 999, view), 999);
-  EXPECT_EQ(w.canvas.clears, 2);  // the next sweep
+  EXPECT_EQ(w.canvas.clears, 2);     // the next sweep
   EXPECT_EQ(w.Draw(5, 5, view), 5);  // nothing new
   EXPECT_EQ(w.canvas.drawings.size(), 3u);
   // The parts join: the second drawing starts at the point where the first ended.
@@ -387,4 +387,25 @@ TEST_F(TraceDisplayTest, OnlineAnalysisLineForEveryShownSweep) {
   settings.Current().noOnlineAnalysis = 1;
   ASSERT_TRUE(display.ShowStoredSweep(&file, 0, 1));
   EXPECT_EQ(analysed.size(), 3u);
+}
+
+TEST_F(TraceDisplayTest, RedrawAfterAResizeShowsWhatTheBufferHolds) {
+  AddSeries(1, 1, 500, true);
+  settings.Current().leakSubtraction = 1;
+  settings.Current().showPn = 0;
+  ASSERT_TRUE(display.ShowStoredSweep(&file, 0, 0));
+  display.SetClientSize(700, 500);
+  for (auto& canvas : canvases) canvas.Reset();
+  display.RedrawFromBuffers();
+  EXPECT_EQ(canvases[0].clears, 1);
+  ASSERT_EQ(canvases[0].drawings.size(), 1u);
+  EXPECT_EQ(canvases[0].drawings[0].pen, TracePen::Trace);
+  EXPECT_EQ(canvases[0].drawings[0].runs.back().back().x, display.Window(0).Scaling().X(499));
+
+  settings.Current().showPn = 1;  // the leak drawn last is what the buffer holds now
+  ASSERT_TRUE(display.ShowStoredSweep(&file, 0, 0));
+  for (auto& canvas : canvases) canvas.Reset();
+  display.RedrawFromBuffers();
+  ASSERT_EQ(canvases[0].drawings.size(), 1u);
+  EXPECT_EQ(canvases[0].drawings[0].pen, TracePen::Leak);
 }

@@ -14,6 +14,14 @@ TraceLayout::Fractions EqualFractions() {
   return fractions;
 }
 
+TraceScaling::Input InputFor(int points, int width, int height) {
+  TraceScaling::Input input;
+  input.points = points;
+  input.width = width;
+  input.height = height;
+  return input;
+}
+
 double Sum(const TraceLayout::Fractions& fractions, int count) {
   return std::accumulate(fractions.begin(), fractions.begin() + count, 0.0);
 }
@@ -95,11 +103,7 @@ TEST(TraceLayout, DroppedSeparatorStaysBetweenItsNeighboursAndKeepsTheSum) {
 }
 
 TEST(TraceScaling, FullWindowFillsTheWidth) {
-  TraceScaling::Input input;
-  input.points = 1000;
-  input.width = 500;
-  input.height = 200;
-  const TraceScaling scaling = TraceScaling::Compute(input);
+  const TraceScaling scaling = TraceScaling::Compute(InputFor(1000, 500, 200));
   EXPECT_EQ(scaling.firstVisible, 0);
   EXPECT_EQ(scaling.lastVisible, 999);
   EXPECT_DOUBLE_EQ(scaling.xScale, 0.5);
@@ -111,10 +115,7 @@ TEST(TraceScaling, FullWindowFillsTheWidth) {
 }
 
 TEST(TraceScaling, WindowOffsetGainAndSign) {
-  TraceScaling::Input input;
-  input.points = 1000;
-  input.width = 400;
-  input.height = 101;
+  TraceScaling::Input input = InputFor(1000, 400, 101);
   input.timeWindowFraction = 0.1;
   input.timeOffsetFraction = 0.9;
   input.displayGain = 4.0;
@@ -150,11 +151,11 @@ TEST(ScaleBar, RoundsToBarValuesWithPrefixes) {
     const char* label;
     double rounded;
   };
-  for (const Case& c : {Case{0.0123, "s", "10 ms", 0.010}, Case{0.003, "s", "2 ms", 0.002},
-                        Case{0.0032, "s", "5 ms", 0.005}, Case{0.0008, "s", "750 \xC2\xB5s", 750e-6},
-                        Case{0.00074, "s", "500 \xC2\xB5s", 500e-6}, Case{4.2e-11, "A", "50 pA", 50e-12},
-                        Case{77.0, "V", "75  V", 75.0}, Case{2500.0, "Ohm", "2 kOhm", 2000.0},
-                        Case{3e-23, "A", "20 sA", 20e-24}, Case{2e15, "V", "1  V", 2e15}}) {
+  for (const Case& c :
+       {Case{0.0123, "s", "10 ms", 0.010}, Case{0.003, "s", "2 ms", 0.002}, Case{0.0032, "s", "5 ms", 0.005},
+        Case{0.0008, "s", "750 \xC2\xB5s", 750e-6}, Case{0.00074, "s", "500 \xC2\xB5s", 500e-6},
+        Case{4.2e-11, "A", "50 pA", 50e-12}, Case{77.0, "V", "75  V", 75.0}, Case{2500.0, "Ohm", "2 kOhm", 2000.0},
+        Case{3e-23, "A", "20 sA", 20e-24}, Case{2e15, "V", "1  V", 2e15}}) {
     const ScaleBar::Rounded rounded = ScaleBar::Round(c.value, c.unit);
     EXPECT_EQ(rounded.label, c.label) << c.value;
     EXPECT_NEAR(rounded.value, c.rounded, c.rounded * 1e-12) << c.value;
@@ -162,11 +163,7 @@ TEST(ScaleBar, RoundsToBarValuesWithPrefixes) {
 }
 
 TEST(ScaleBar, BarsInTheLowerLeftCorner) {
-  TraceScaling::Input input;
-  input.points = 1000;
-  input.width = 800;
-  input.height = 350;
-  const TraceScaling scaling = TraceScaling::Compute(input);
+  const TraceScaling scaling = TraceScaling::Compute(InputFor(1000, 800, 350));
   // 1000 points of 0.1 ms: one eighth of the window is 12.5 ms, shown as 10 ms = 100 samples = 80 pixels.
   const ScaleBar::Geometry bars = ScaleBar::Compute(scaling, 350, 0.1, 1e-12, "A");
   ASSERT_TRUE(bars.time.present);

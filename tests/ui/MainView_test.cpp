@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
-
 #include <algorithm>
 #include <memory>
 
@@ -166,7 +165,7 @@ class MainViewTest : public QObject {
     Fixture::Enter(f.Panel().OffsetBox(), "0.25");
     QCOMPARE(f.Settings().displayOffset[0], 0.25);
     QVERIFY(!f.view->BandButton(0, TraceLayout::kZoomIn)->isVisible());  // no band buttons with one channel
-    f.Trigger("", "Double Display Gain");  // numpad +
+    f.Trigger("", "Double Display Gain");                                // numpad +
     QCOMPARE(f.Settings().displayGain[0], 8.0);
     QCOMPARE(f.Settings().displayOffset[0], 0.5);
     f.Trigger("View", "&Reset Scales");
@@ -281,8 +280,9 @@ class MainViewTest : public QObject {
     QVERIFY(f.BlackPixels(0) > 100);
     QCOMPARE(f.Count("Series 1: IV; "), 1);
 
-    f.view->Core().Display().SetChannelTextBuilder(
-        [](const QrSeries&, int sweep, int channel) { return "sweep " + std::to_string(sweep) + " ch " + std::to_string(channel); });
+    f.view->Core().Display().SetChannelTextBuilder([](const QrSeries&, int sweep, int channel) {
+      return "sweep " + std::to_string(sweep) + " ch " + std::to_string(channel);
+    });
     f.Trigger("View", "On redraw: show numbers");
     QVERIFY(f.commands->Action("View", "On redraw: show numbers")->isChecked());
     QVERIFY(f.view->Core().ShowStoredSweep(0, 2));
@@ -295,8 +295,9 @@ class MainViewTest : public QObject {
 
   void commandsOfMissingPartsStayDisabled() {
     Fixture f;
-    for (const auto& [menu, text] : {std::pair{"Actions", "Seal &Test"}, std::pair{"Actions", "Start &gap-free recording"},
-                                     std::pair{"Edit", "Stimulation &pulses"}, std::pair{"Edit", "&Settings"}}) {
+    for (const auto& [menu, text] :
+         {std::pair{"Actions", "Seal &Test"}, std::pair{"Actions", "Start &gap-free recording"},
+          std::pair{"Edit", "Stimulation &pulses"}, std::pair{"Edit", "&Settings"}}) {
       QVERIFY(!f.commands->Action(menu, text)->isEnabled());
     }
     QVERIFY(!f.Panel().GapFreeButton()->isEnabled());

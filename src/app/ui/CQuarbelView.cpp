@@ -51,9 +51,8 @@ CQuarbelView::CQuarbelView(MainViewContext context, MainViewServices services, Q
       });
     }
   }
-  display.SetNumbersSink([this](int channel, const std::string& text) {
-    traces_[channel]->ShowNumbers(QString::fromStdString(text));
-  });
+  display.SetNumbersSink(
+      [this](int channel, const std::string& text) { traces_[channel]->ShowNumbers(QString::fromStdString(text)); });
   notStored_ = new QLabel("NOT STORED ON FILE", this);
   notStored_->setObjectName("NotStored");
   notStored_->setStyleSheet("color: red; font-weight: bold; background: transparent;");
@@ -123,8 +122,8 @@ void CQuarbelView::PlaceTraceWindows() {
       bandButtons_[channel][b]->setVisible(layout.ButtonVisible(channel, which));
     }
   }
-  const int right = layout.BandCount() > 1 ? TraceLayout::kRightMarginSeveralChannels
-                                           : TraceLayout::kRightMarginOneChannel;
+  const int right =
+      layout.BandCount() > 1 ? TraceLayout::kRightMarginSeveralChannels : TraceLayout::kRightMarginOneChannel;
   controls_->Place(width(), height(), right);
   notStored_->raise();
   update();

@@ -52,6 +52,7 @@ void ColorButton::MakePictures() {
 
 void ColorButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!isEnabled()) painter.setOpacity(0.4);
   painter.drawPixmap(0, 0, pushed_ ? pushedPicture_ : releasedPicture_);
 }
 

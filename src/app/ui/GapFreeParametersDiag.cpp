@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "app/ui/QuarbelText.h"
@@ -37,8 +36,8 @@ GapFreeParametersDiag::GapFreeParametersDiag(SettingsRecord& settings, QWidget* 
 }
 
 void GapFreeParametersDiag::ShowPoints() {
-  const double points = sampleTime_->Value() > 0.0 ? std::trunc(timeWindow_->Value() * 1000.0 / sampleTime_->Value())
-                                                   : 0.0;
+  const double points =
+      sampleTime_->Value() > 0.0 ? std::trunc(timeWindow_->Value() * 1000.0 / sampleTime_->Value()) : 0.0;
   points_->setText(QString::number(points, 'f', 0));
 }
 

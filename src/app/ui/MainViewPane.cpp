@@ -1,7 +1,6 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <thread>
 
@@ -25,7 +24,9 @@ void Pump() {
 }  // namespace
 
 MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
-    : core_(core), host_(host), acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings(), core.Simulator())) {
+    : core_(core),
+      host_(host),
+      acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings(), core.Simulator())) {
   core_.SetInterfaceStarter([this](int kind) { return acquisition_->StartInterface(kind); });
   core_.SetDeviceNameSource([this] { return acquisition_->DeviceName(); });
 }
@@ -49,10 +50,10 @@ void MainViewPane::Attach(CMainFrame& frame) {
   FileCommands& files = frame.Document().Commands();
   services.askForDataFile = [&files] { return files.AskForDataFile(); };
   services.printDataSize = [&data] { data.PrintDataSize(); };
-  view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
-                                           acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
-                                           core_.WindowMessages(), data.CurrentSlot()},
-                           std::move(services));
+  view_ = new CQuarbelView(
+      MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
+                      acquisition.Stimulation(), acquisition.Pulsed(), core_.WindowMessages(), data.CurrentSlot()},
+      std::move(services));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   frame.Panes().ReplacePane(MainFramePanes::MainView, view_);
@@ -60,18 +61,17 @@ void MainViewPane::Attach(CMainFrame& frame) {
   commands_->SetDataTreePane(frame.Panes().PaneWidget(MainFramePanes::DataTree));
 
   AcquisitionCommands& commands = view.Commands();
-  frame.Document().ConnectAcquisition(
-      AcquisitionGuard(
-          [&commands] {
-            if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
-            return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
-                                              : AcquisitionGuard::Running::kRecording;
-          },
-          [&commands] {
-            commands.Break();
-            for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
-          }),
-      acquisition.State().dataModified);
+  frame.Document().ConnectAcquisition(AcquisitionGuard(
+                                          [&commands] {
+                                            if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
+                                            return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
+                                                                              : AcquisitionGuard::Running::kRecording;
+                                          },
+                                          [&commands] {
+                                            commands.Break();
+                                            for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
+                                          }),
+                                      acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPen>
-
 #include <algorithm>
 
 #include "app/TracePath.h"

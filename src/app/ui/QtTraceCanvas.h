@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QVector>
-
 #include <functional>
 
 #include "app/TraceCanvas.h"

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
-
 #include <cmath>
+#include <map>
 
 #include "app/HoldingPotential.h"
 #include "app/MainViewCore.h"
@@ -225,9 +225,9 @@ void ViewControlPanel::BuildBottomStrip() {
   auto* holdingDown = SmallButton("v", 16, bottom_);
   holdingUp->setObjectName("HoldingUp");
   holdingDown->setObjectName("HoldingDown");
-  for (QWidget* widget : {static_cast<QWidget*>(holdingLabel_), static_cast<QWidget*>(holding_),
-                          static_cast<QWidget*>(holdingUnit_), static_cast<QWidget*>(holdingUp),
-                          static_cast<QWidget*>(holdingDown)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(holdingLabel_), static_cast<QWidget*>(holding_), static_cast<QWidget*>(holdingUnit_),
+        static_cast<QWidget*>(holdingUp), static_cast<QWidget*>(holdingDown)})
     display->addWidget(widget);
   connect(holding_, &QuarbelText::valueEntered, this, [this, &commands](double value) {
     commands.SetHolding(value);
@@ -241,8 +241,10 @@ void ViewControlPanel::BuildBottomStrip() {
     T toggle;
     const char* text;
     const char* name;
-  } toggles[] = {{T::ShowPn, "P/n", "ShowPn"},           {T::LeakSubtraction, "Leak sub.", "LeakSubtraction"},
-                 {T::Overlay, "Overlay", "Overlay"},      {T::OverlayAll, "Ovl. all", "OverlayAll"},
+  } toggles[] = {{T::ShowPn, "P/n", "ShowPn"},
+                 {T::LeakSubtraction, "Leak sub.", "LeakSubtraction"},
+                 {T::Overlay, "Overlay", "Overlay"},
+                 {T::OverlayAll, "Ovl. all", "OverlayAll"},
                  {T::CapacitySubtract, "Cap. sub.", "CapacitySubtract"},
                  {T::SubtractBaseline, "Baseline", "SubtractBaseline"}};
   for (const auto& entry : toggles) {
@@ -308,33 +310,18 @@ void ViewControlPanel::BuildBottomStrip() {
 
 void ViewControlPanel::ScrollBarAction(int action) {
   using S = DisplayControls::Scroll;
-  S scroll = S::Position;
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-      scroll = S::LineRight;
-      break;
-    case QAbstractSlider::SliderSingleStepSub:
-      scroll = S::LineLeft;
-      break;
-    case QAbstractSlider::SliderPageStepAdd:
-      scroll = S::PageRight;
-      break;
-    case QAbstractSlider::SliderPageStepSub:
-      scroll = S::PageLeft;
-      break;
-    case QAbstractSlider::SliderToMinimum:
-      scroll = S::Home;
-      break;
-    case QAbstractSlider::SliderToMaximum:
-      scroll = S::End;
-      break;
-    case QAbstractSlider::SliderMove:
-      scroll = S::Track;
-      break;
-    default:
-      return;
-  }
-  core_.Controls().ScrollTimeOffset(scroll, timeOffsetBar_->sliderPosition());
+  static const std::map<int, S> kScrolls{
+      {QAbstractSlider::SliderSingleStepAdd, S::LineRight},
+      {QAbstractSlider::SliderSingleStepSub, S::LineLeft},
+      {QAbstractSlider::SliderPageStepAdd, S::PageRight},
+      {QAbstractSlider::SliderPageStepSub, S::PageLeft},
+      {QAbstractSlider::SliderToMinimum, S::Home},
+      {QAbstractSlider::SliderToMaximum, S::End},
+      {QAbstractSlider::SliderMove, S::Track},
+  };
+  const auto scroll = kScrolls.find(action);
+  if (scroll == kScrolls.end()) return;
+  core_.Controls().ScrollTimeOffset(scroll->second, timeOffsetBar_->sliderPosition());
   Refresh();
 }
 
