@@ -80,6 +80,27 @@ bool MainViewCore::SelectSet(int index) {
   return true;
 }
 
+bool MainViewCore::MoveSequences(SequenceMove move) {
+  if (!commands_.Idle() && !commands_.SealTestRunning()) return false;
+  bool moved = false;
+  switch (move) {
+    case SequenceMove::First:
+      moved = selector_.GoFirst();
+      break;
+    case SequenceMove::Left:
+      moved = selector_.MoveLeft();
+      break;
+    case SequenceMove::Right:
+      moved = selector_.MoveRight();
+      break;
+    case SequenceMove::Last:
+      moved = selector_.GoLast();
+      break;
+  }
+  if (moved && hooks_.relabelSequences) hooks_.relabelSequences();
+  return moved;
+}
+
 bool MainViewCore::ShowWhenPossible(std::function<bool()> show) {
   if (commands_.Idle()) return show();
   if (!commands_.SealTestRunning()) return false;

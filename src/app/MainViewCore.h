@@ -43,6 +43,11 @@ class MainViewCore {
   // "Set 1"/"Set 2": refused while an acquisition runs or when already current.
   bool SelectSet(int index);
 
+  // "first", "<-", "->", "last" of the sequence selector: while idle or during a seal test. True when the
+  // buttons are to be relabelled.
+  enum class SequenceMove { First, Left, Right, Last };
+  bool MoveSequences(SequenceMove move);
+
   // Stored data (the data tree): a running seal test is stopped first and the data shown once it has
   // ended; any other acquisition leaves the view as it is.
   bool ShowStoredSeries(int seriesIndex);

@@ -82,6 +82,8 @@ TEST_F(MainViewCommandsTest, RefusalsWhileASeriesRuns) {
   EXPECT_EQ(Settings().storeOnFile, 1);
   EXPECT_FALSE(rig.core.SelectSet(1));
   EXPECT_EQ(rig.settings.CurrentIndex(), 0);
+  EXPECT_FALSE(rig.core.MoveSequences(MainViewCore::SequenceMove::First));
+  EXPECT_EQ(rig.stimulation.currentIndex, 2);
   const int snapshots = rig.settings.UndoIndex();
   rig.core.Controls().ZoomChannel(0, 2.0);  // display changes refresh only
   EXPECT_EQ(rig.settings.UndoIndex(), snapshots);
@@ -90,6 +92,8 @@ TEST_F(MainViewCommandsTest, RefusalsWhileASeriesRuns) {
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.stimulation.currentIndex, 2);
   EXPECT_TRUE(rig.core.SelectSet(1));
+  EXPECT_TRUE(rig.core.MoveSequences(MainViewCore::SequenceMove::First));
+  EXPECT_EQ(rig.stimulation.currentIndex, 0);
 }
 
 TEST_F(MainViewCommandsTest, BreakEndsTheSeriesWithALine) {

@@ -84,13 +84,13 @@ void ViewControlPanel::BuildTopStrip() {
   auto* row = new QHBoxLayout(top_);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(2);
-  SequenceSelector& selector = core_.Sequences();
+  using Move = MainViewCore::SequenceMove;
   auto* first = SmallButton("first", 30, top_);
   auto* left = SmallButton("<-", 24, top_);
   row->addWidget(first);
   row->addWidget(left);
-  connect(first, &QPushButton::clicked, this, [this, &selector] { AfterSelectorMove(selector.GoFirst()); });
-  connect(left, &QPushButton::clicked, this, [this, &selector] { AfterSelectorMove(selector.MoveLeft()); });
+  connect(first, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::First); });
+  connect(left, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Left); });
   for (int position = 0; position < SequenceSelector::kPositions; ++position) {
     sequenceNumbers_[position] = SmallButton(QString::number(position), 22, top_);
     sequenceNumbers_[position]->setObjectName(QString("SequenceNumber%1").arg(position));
@@ -111,8 +111,8 @@ void ViewControlPanel::BuildTopStrip() {
   auto* last = SmallButton("last", 30, top_);
   row->addWidget(right);
   row->addWidget(last);
-  connect(right, &QPushButton::clicked, this, [this, &selector] { AfterSelectorMove(selector.MoveRight()); });
-  connect(last, &QPushButton::clicked, this, [this, &selector] { AfterSelectorMove(selector.GoLast()); });
+  connect(right, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Right); });
+  connect(last, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Last); });
   row->addSpacing(16);
   for (int set = 0; set < 2; ++set) {
     setButtons_[set] = SmallButton(QString::fromStdString(SettingsSets::Title(set)), 40, top_);
@@ -128,10 +128,6 @@ void ViewControlPanel::BuildTopStrip() {
     connect(setButtons_[set], &Button::rightClicked, this, [this, set] { emit setMenuRequested(set); });
   }
   row->addStretch(1);
-}
-
-void ViewControlPanel::AfterSelectorMove(bool moved) {
-  if (moved) RelabelSequences();
 }
 
 void ViewControlPanel::BuildBottomStrip() {

@@ -76,7 +76,6 @@ class ViewControlPanel : public QObject {
   void BuildTopStrip();
   void BuildBottomStrip();
   void BuildRightStrip();
-  void AfterSelectorMove(bool moved);
   void ScrollBarAction(int action);
 
   MainViewCore& core_;
