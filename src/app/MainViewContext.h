@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AcquisitionState;
@@ -52,4 +53,6 @@ struct MainViewServices {
   std::function<void(int sequenceIndex)> openStimulationEditor;
   // The Settings dialog on one of the two settings sets.
   std::function<void(int set)> editSettings;
+  // The series selected in the data tree (index in the current data file), if any.
+  std::function<std::optional<int>()> selectedSeries;
 };

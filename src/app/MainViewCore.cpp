@@ -101,6 +101,31 @@ bool MainViewCore::MoveSequences(SequenceMove move) {
   return moved;
 }
 
+QrSeries* MainViewCore::SeriesForFixGain() {
+  // The recording threads append to the data file.
+  if (!services_.selectedSeries || !(commands_.Idle() || commands_.SealTestRunning())) return nullptr;
+  const std::optional<int> selected = services_.selectedSeries();
+  DataFile* file = context_.currentFile.get();
+  if (!selected || file == nullptr) return nullptr;
+  QrSeries* series = file->SeriesAt(*selected);
+  if (series == nullptr) return nullptr;
+  if (file->readOnly != 0) {
+    context_.host.Sorry("File is read only");
+    return nullptr;
+  }
+  if (series->NumberOfChannels > SeriesGains::kChannels) {
+    context_.host.Sorry("ERROR: MORE THAN 4 CHANNELS; ONLY THE FIRST 4 ARE CONSIDERED HERE");
+  }
+  return series;
+}
+
+bool MainViewCore::FixGains(QrSeries& series, const SeriesGains::Gains& gains) {
+  const SeriesGains conversion(context_.adda.GetADCVoltageRange(), context_.adda.GetADCRange());
+  if (!conversion.Replace(series, gains)) return false;
+  context_.acquisition.dataModified = true;
+  return true;
+}
+
 bool MainViewCore::ShowWhenPossible(std::function<bool()> show) {
   if (commands_.Idle()) return show();
   if (!commands_.SealTestRunning()) return false;

@@ -8,6 +8,7 @@
 #include "app/MainViewContext.h"
 #include "app/MainViewState.h"
 #include "app/SequenceSelector.h"
+#include "app/SeriesGains.h"
 #include "app/TraceDisplay.h"
 
 // The main view without widgets: the trace display, the controls' rules and state, the acquisition
@@ -47,6 +48,12 @@ class MainViewCore {
   // buttons are to be relabelled.
   enum class SequenceMove { First, Left, Right, Last };
   bool MoveSequences(SequenceMove move);
+
+  // "Fix gain": the series selected in the data tree of a writable data file ("File is read only" otherwise,
+  // and a warning for more than four channels), or null.
+  QrSeries* SeriesForFixGain();
+  // The edited gains replace the series' gains; the data file is then modified.
+  bool FixGains(QrSeries& series, const SeriesGains::Gains& gains);
 
   // Stored data (the data tree): a running seal test is stopped first and the data shown once it has
   // ended; any other acquisition leaves the view as it is.

@@ -6,6 +6,7 @@
 #include "MainViewRig.h"
 #include "RecordingCanvas.h"
 #include "acq/InterfaceConversions.h"
+#include "app/SeriesGains.h"
 #include "app/WindowMessageTable.h"
 #include "data/DataFile.h"
 
@@ -272,4 +273,34 @@ TEST_F(MainViewCommandsTest, MessagesWithoutTheirPartDoNothing) {
   rig.state.averageCount = 4;
   EXPECT_TRUE(rig.messages.Dispatch(WindowMessageTable::kShowAverageProgress, 0));
   EXPECT_EQ(rig.core.State().averageProgressText, "2/4");
+}
+
+TEST_F(MainViewCommandsTest, FixGainReplacesTheGainsOfTheSelectedSeries) {
+  std::optional<int> selected;
+  rig.core.Services().selectedSeries = [&] { return selected; };
+  EXPECT_EQ(rig.core.SeriesForFixGain(), nullptr);  // nothing selected
+  rig.currentFile = std::make_unique<DataFile>();
+  auto added = std::make_unique<QrSeries>();
+  added->NumberOfChannels = 6;
+  QrSeries* series = rig.currentFile->AddSeries(std::move(added));
+  const double volts = rig.adda.GetADCVoltageRange();
+  const double counts = rig.adda.GetADCRange();
+  series->ScaleFactor[0] = volts / counts / 1e9;
+  selected = 0;
+  ASSERT_EQ(rig.core.SeriesForFixGain(), series);
+  EXPECT_TRUE(rig.host.HasReport(FakeHost::ReportKind::Sorry,
+                                 "ERROR: MORE THAN 4 CHANNELS; ONLY THE FIRST 4 ARE CONSIDERED HERE"));
+  const SeriesGains conversion(volts, counts);
+  EXPECT_NEAR(conversion.Stored(*series)[0], 1e9, 1.0);
+  EXPECT_TRUE(rig.core.FixGains(*series, {5e8, 0.0, 2.0, std::nan("")}));
+  EXPECT_NEAR(conversion.Stored(*series)[0], 5e8, 1e-3);
+  EXPECT_EQ(series->ScaleFactor[1], 1.0);  // gains of 0 and not-a-number leave the channel alone
+  EXPECT_NEAR(conversion.Stored(*series)[2], 2.0, 1e-12);
+  EXPECT_EQ(series->ScaleFactor[3], 1.0);
+  EXPECT_TRUE(rig.state.dataModified);
+  EXPECT_FALSE(rig.core.FixGains(*series, {5e8, 0.0, 2.0, 0.0}));  // nothing changed
+
+  rig.currentFile->readOnly = 1;
+  EXPECT_EQ(rig.core.SeriesForFixGain(), nullptr);
+  EXPECT_TRUE(rig.host.HasReport(FakeHost::ReportKind::Sorry, "File is read only"));
 }

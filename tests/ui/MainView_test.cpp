@@ -14,6 +14,7 @@
 #include "app/ui/Button.h"
 #include "app/ui/CQuarbelView.h"
 #include "app/ui/ColorButton.h"
+#include "app/ui/FixGainDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/QuarbelText.h"
 #include "app/ui/TraceWindow.h"
@@ -293,6 +294,19 @@ class MainViewTest : public QObject {
     QVERIFY(!f.view->Trace(0)->NumbersShown());
   }
 
+  void fixGainDialogEditsTheFourGains() {
+    FixGainDiag dialog({1e9, 1.0, 2.5, 1.0});
+    QCOMPARE(dialog.windowTitle(), QString("Fix gain"));
+    QCOMPARE(dialog.GainBox(0)->text(), QString("1.e+009"));
+    QCOMPARE(dialog.GainBox(2)->text(), QString("2.5"));
+    dialog.show();
+    Fixture::Enter(dialog.GainBox(1), "20");
+    const SeriesGains::Gains gains = dialog.Gains();
+    QCOMPARE(gains[0], 1e9);
+    QCOMPARE(gains[1], 20.0);
+    QCOMPARE(gains[2], 2.5);
+  }
+
   void commandsOfMissingPartsStayDisabled() {
     Fixture f;
     for (const auto& [menu, text] :
@@ -303,6 +317,7 @@ class MainViewTest : public QObject {
     QVERIFY(!f.Panel().GapFreeButton()->isEnabled());
     QVERIFY(f.commands->Action("Actions", "&Break")->isEnabled());
     QVERIFY(f.commands->Action("Edit", "Redo")->isEnabled());
+    QVERIFY(!f.commands->Action("Edit", "Fix gain")->isEnabled());  // needs the data tree's selection
   }
 };
 

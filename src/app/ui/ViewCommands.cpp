@@ -7,6 +7,7 @@
 #include "acq/InterfaceConversions.h"
 #include "app/SettingsSets.h"
 #include "app/ui/CQuarbelView.h"
+#include "app/ui/FixGainDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "base/HostPort.h"
 
@@ -101,6 +102,7 @@ void ViewCommands::ConnectActions() {
   AdDaInterface& adda = core.Context().adda;
   Connect("Edit", "Show interface specifications", [&adda, &host] { ShowInterfaceSpecifications(adda, host); });
   Connect("Help", "test", [] {});
+  if (services.selectedSeries) Connect("Edit", "Fix gain", [this] { FixGain(); });
 
   for (int digit = 0; digit <= 9; ++digit) {
     AddKey(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), [&commands, digit] { commands.StartAbsolute(digit); });
@@ -114,6 +116,19 @@ void ViewCommands::ConnectActions() {
     if (dataTree_ != nullptr) dataTree_->setFocus(Qt::TabFocusReason);
   });
   view_.addAction(tab);
+}
+
+void ViewCommands::FixGain() {
+  MainViewCore& core = view_.Core();
+  QrSeries* series = core.SeriesForFixGain();
+  if (series == nullptr) return;
+  AdDaInterface& adda = core.Context().adda;
+  const SeriesGains conversion(adda.GetADCVoltageRange(), adda.GetADCRange());
+  FixGainDiag dialog(conversion.Stored(*series), &frame_);
+  core.Commands().KillRefreshTimer();
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (core.Commands().Idle()) core.Commands().StartRefreshTimer();
+  if (accepted) core.FixGains(*series, dialog.Gains());
 }
 
 void ViewCommands::ConnectSettingsFiles() {

@@ -30,6 +30,7 @@ class ViewCommands : public QObject {
   void ConnectActions();
   void ConnectSettingsFiles();
   void AfterSettingsLoaded();
+  void FixGain();
 
   QMainWindow& frame_;
   MainFrameCommands& commands_;
