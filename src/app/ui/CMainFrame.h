@@ -38,6 +38,7 @@ class CMainFrame : public QMainWindow {
   CommandView& MessageView() const;
   CQuarbelDoc& Document() const { return *document_; }
   DocumentCommands& DocumentMenu() const { return *documentCommands_; }
+  MainViewPane& MainView() const { return *mainView_; }
 
   // The "Select Interface" dialog; modal.
   void OpenInterfaceDialog();
