@@ -4,15 +4,21 @@
 #include "base/HostPort.h"
 #include "settings/SettingsRecord.h"
 
+InterfaceStartResult StartInterfaceWithTestRead(AdDaInterface& adda, int kind, const SettingsRecord& settings) {
+  if (!adda.Initialize(kind)) return InterfaceStartResult::InitialisationFailed;
+  adda.ReadWithClippingCheck(0, settings.noClippingCheck != 0);
+  return adda.ErrorOccured() ? InterfaceStartResult::TestReadFailed : InterfaceStartResult::Initialised;
+}
+
+bool InterfaceOnAfterStart(HostPort& host, InterfaceStartResult result, bool interfaceOn) {
+  if (result == InterfaceStartResult::TestReadFailed)
+    host.Alert("Error occured in trying to read from ADC0. ERROR IN INITIALIZING INTERFACE");
+  return result == InterfaceStartResult::Initialised && interfaceOn;
+}
+
 bool InitializeInterfaceAtStartup(AdDaInterface& adda, HostPort& host, int kind, bool interfaceOn,
                                   const SettingsRecord& settings) {
-  if (!adda.Initialize(kind)) return false;
-  adda.ReadWithClippingCheck(0, settings.noClippingCheck != 0);
-  if (adda.ErrorOccured()) {
-    host.Alert("Error occured in trying to read from ADC0. ERROR IN INITIALIZING INTERFACE");
-    return false;
-  }
-  return interfaceOn;
+  return InterfaceOnAfterStart(host, StartInterfaceWithTestRead(adda, kind, settings), interfaceOn);
 }
 
 std::string InterfaceLine(InterfaceKind kind, bool interfaceOn, const std::string& deviceName) {

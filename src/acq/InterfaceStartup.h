@@ -10,9 +10,16 @@ class SettingsRecord;
 
 // The interface part of the main frame's construction and of the message view's first drawing.
 
-// Initialises the chosen kind and makes the test read of ADC input 0. Returns the interface-on flag:
-// interfaceOn, cleared when the initialisation fails (silently) or the test read reports an error (with the
-// alert "Error occured in trying to read from ADC0. ERROR IN INITIALIZING INTERFACE").
+// How the start-up's initialisation of the chosen interface went.
+enum class InterfaceStartResult { Initialised, TestReadFailed, InitialisationFailed };
+
+// Initialises the chosen kind and makes the clipping-checked test read of ADC input 0; reports nothing.
+InterfaceStartResult StartInterfaceWithTestRead(AdDaInterface& adda, int kind, const SettingsRecord& settings);
+// The interface-on flag after a start: cleared unless the interface started. A failed initialisation is
+// silent; a failed test read shows the alert "Error occured in trying to read from ADC0. ERROR IN
+// INITIALIZING INTERFACE".
+bool InterfaceOnAfterStart(HostPort& host, InterfaceStartResult result, bool interfaceOn);
+// Both steps at once; returns the interface-on flag.
 bool InitializeInterfaceAtStartup(AdDaInterface& adda, HostPort& host, int kind, bool interfaceOn,
                                   const SettingsRecord& settings);
 

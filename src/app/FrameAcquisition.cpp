@@ -38,9 +38,7 @@ FrameAcquisition::~FrameAcquisition() {
 }
 
 InterfaceStartResult FrameAcquisition::StartInterface(int kind) {
-  if (!adda_.Initialize(kind)) return InterfaceStartResult::InitialisationFailed;
-  adda_.ReadWithClippingCheck(0, settings_.Current().noClippingCheck != 0);
-  return adda_.ErrorOccured() ? InterfaceStartResult::TestReadFailed : InterfaceStartResult::Initialised;
+  return StartInterfaceWithTestRead(adda_, kind, settings_.Current());
 }
 
 std::string FrameAcquisition::DeviceName() {

@@ -5,9 +5,9 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/InterfaceStartup.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/PulsedSeriesFrame.h"
-#include "app/InterfaceChoice.h"
 #include "data/QrSeries.h"
 #include "stim/StimulusFile.h"
 #include "stim/WorkingBuffers.h"

@@ -28,9 +28,7 @@ void InterfaceChoice::ReadFromProfile(HostPort& host) {
 }
 
 void InterfaceChoice::ApplyStartResult(HostPort& host, InterfaceStartResult result) {
-  if (result == InterfaceStartResult::TestReadFailed)
-    host.Alert("Error occured in trying to read from ADC0. ERROR IN INITIALIZING INTERFACE");
-  if (result != InterfaceStartResult::Initialised) interfaceOn = false;
+  interfaceOn = InterfaceOnAfterStart(host, result, interfaceOn);
 }
 
 void InterfaceChoice::DeriveDigitalInputMonitoring() {
@@ -42,21 +40,5 @@ void InterfaceChoice::DeriveDigitalInputMonitoring() {
 }
 
 std::string InterfaceChoice::InterfaceLine(const std::string& deviceName) const {
-  if (!interfaceOn) return "Could not initialize interface: will work offline.";
-  switch (kind) {
-    case kOffline:
-      return "Working offline.";
-    case kTraditionalNidaq:
-      return "National Instruments interface " + deviceName + " (traditional Nidaq) initialized.";
-    case kItc16:
-      return "ITC16 interface initialized.";
-    case kItc18:
-      return "ITC18 interface initialized.";
-    case kNidaqmx:
-      return "National Instruments interface  " + deviceName + " (Nidaqmx) initialized.";
-    case kMarkovModel:
-      return "Markov Model interface ";
-    default:
-      return "Undefined interface.";
-  }
+  return ::InterfaceLine(static_cast<InterfaceKind>(kind), interfaceOn, deviceName);
 }

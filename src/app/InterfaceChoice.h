@@ -2,10 +2,10 @@
 
 #include <string>
 
-class HostPort;
+#include "acq/InterfaceKind.h"
+#include "acq/InterfaceStartup.h"
 
-// How the start-up's initialisation of the chosen interface went.
-enum class InterfaceStartResult { Initialised, TestReadFailed, InitialisationFailed };
+class HostPort;
 
 // The main frame's interface choice: the kind (0 offline, 1 traditional NI-DAQ, 2 ITC-16, 3 ITC-18,
 // 4 NI-DAQmx, 5 Elements USB, 6 Markov model), whether the interface is on, the two monitor flags and
@@ -16,13 +16,13 @@ class InterfaceChoice {
   static constexpr const char* kKindEntry = "InterfaceItem";
   static constexpr const char* kMonitorNidaqmxEntry = "MonitorDigIONidaqmx";
   static constexpr const char* kMonitorNidaqEntry = "MonitorDigIONidaq";
-  static constexpr int kOffline = 0;
-  static constexpr int kTraditionalNidaq = 1;
-  static constexpr int kItc16 = 2;
-  static constexpr int kItc18 = 3;
-  static constexpr int kNidaqmx = 4;
-  static constexpr int kElements = 5;
-  static constexpr int kMarkovModel = 6;
+  static constexpr int kOffline = static_cast<int>(InterfaceKind::Offline);
+  static constexpr int kTraditionalNidaq = static_cast<int>(InterfaceKind::Nidaq);
+  static constexpr int kItc16 = static_cast<int>(InterfaceKind::Itc16);
+  static constexpr int kItc18 = static_cast<int>(InterfaceKind::Itc18);
+  static constexpr int kNidaqmx = static_cast<int>(InterfaceKind::Nidaqmx);
+  static constexpr int kElements = static_cast<int>(InterfaceKind::ElementsUsb);
+  static constexpr int kMarkovModel = static_cast<int>(InterfaceKind::MarkovModel);
 
   // "1".."6" give that kind, anything else 0. An empty value means no interface was chosen.
   static int KindFromProfileText(const std::string& text);
@@ -36,7 +36,7 @@ class InterfaceChoice {
   // Derives digital-input monitoring from the interface-on flag, the kind and the monitor flags.
   void DeriveDigitalInputMonitoring();
 
-  // The message window's line about the interface in use.
+  // The message window's line about the interface in use (the acquisition layer's text for the kind).
   std::string InterfaceLine(const std::string& deviceName) const;
 
   int kind = kOffline;

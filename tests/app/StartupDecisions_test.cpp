@@ -5,6 +5,7 @@
 
 #include "FakeHost.h"
 #include "app/FirstDrawing.h"
+#include "app/FrameAcquisition.h"
 #include "app/InterfaceChoice.h"
 #include "app/InterfaceSelection.h"
 #include "app/QuarbelCore.h"
@@ -133,6 +134,35 @@ TEST(QuarbelCore, AStartedInterfaceOfTheStoredKindKeepsTheInterfaceOn) {
   EXPECT_TRUE(core.Interface().digitalInputMonitoring);
   core.WriteInterfaceLine();
   EXPECT_EQ(host.Lines().front(), "National Instruments interface Dev2 (traditional Nidaq) initialized.");
+}
+
+TEST(QuarbelCore, AFailedTestReadTurnsTheInterfaceOffWithOneAlert) {
+  FakeHost host;
+  host.WriteProfileString("InterfaceSection", "InterfaceItem", "4");
+  QuarbelCore core(host);
+  core.SetInterfaceStarter([](int) { return InterfaceStartResult::TestReadFailed; });
+  core.ConstructFrameState();
+  EXPECT_FALSE(core.Interface().interfaceOn);
+  EXPECT_EQ(host.Alerts(),
+            std::vector<std::string>{"Error occured in trying to read from ADC0. ERROR IN INITIALIZING INTERFACE"});
+  core.WriteInterfaceLine();
+  EXPECT_EQ(host.Lines().front(), "Could not initialize interface: will work offline.");
+}
+
+TEST(QuarbelCore, TheFramesOfflineInterfaceStartsWithoutAReport) {
+  FakeHost host;
+  host.WriteProfileString("InterfaceSection", "InterfaceItem", "0");
+  QuarbelCore core(host);
+  FrameAcquisition acquisition(host, core.Settings(), core.Simulator());
+  core.SetInterfaceStarter([&](int kind) { return acquisition.StartInterface(kind); });
+  core.SetDeviceNameSource([&] { return acquisition.DeviceName(); });
+  core.ConstructFrameState();
+  EXPECT_TRUE(core.Interface().interfaceOn);
+  EXPECT_TRUE(acquisition.Interface().IsInitialized());
+  EXPECT_TRUE(host.Alerts().empty());
+  host.ClearReports();
+  core.WriteInterfaceLine();
+  EXPECT_EQ(host.Lines(), (std::vector<std::string>{"Working offline.", " "}));
 }
 
 TEST(QuarbelCore, DataFileRequestsAreRecordedAndReported) {
