@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "acq/WindowMessages.h"
+
 class HostPort;
 
 // The lines of the message window: a ring of the last 500 lines, oldest first. The ring is changed
@@ -16,7 +18,7 @@ class HostPort;
 class MessageLineStore {
  public:
   static constexpr int kCapacity = 500;
-  static constexpr int kLineWaitingMessage = 1027;
+  static constexpr int kLineWaitingMessage = kMsgMessageLine;
 
   // Stores a line at once (the user-interface thread's path).
   void Store(std::string text);

@@ -4,34 +4,36 @@
 #include <functional>
 #include <map>
 
+#include "acq/WindowMessages.h"
+
 // The numbered messages the worker threads and timers send to the main window, and the table of what
 // the user-interface thread does with each. A part registers its handler when it is built; a message
-// without a handler is accepted and does nothing.
+// without a handler is accepted and does nothing. The ids the acquisition threads send are theirs.
 class WindowMessageTable {
  public:
-  static constexpr int kAcquisitionFinished = 1026;
-  static constexpr int kMessageLineWaiting = 1027;
-  static constexpr int kSequenceRunning = 1031;
-  static constexpr int kRepaintDataTree = 1032;
-  static constexpr int kDrawNewPoints = 1033;
-  static constexpr int kSealTestSweepReady = 1034;
-  static constexpr int kSweepEnded = 1035;
+  static constexpr int kAcquisitionFinished = kMsgAcquisitionFinished;
+  static constexpr int kMessageLineWaiting = kMsgMessageLine;
+  static constexpr int kSequenceRunning = kMsgSequenceRunning;
+  static constexpr int kRepaintDataTree = kMsgRepaintTree;
+  static constexpr int kDrawNewPoints = kMsgDrawNewPoints;
+  static constexpr int kSealTestSweepReady = kMsgSealTestSweep;
+  static constexpr int kSweepEnded = kMsgSweepEndedDimmed;
   static constexpr int kStartSequence = 1036;
   static constexpr int kOpenStimulationEditor = 1037;
   static constexpr int kStartGapFree = 1038;
-  static constexpr int kShowNotStored = 1039;
+  static constexpr int kShowNotStored = kMsgNotStored;
   static constexpr int kZapAgain = 1041;
   static constexpr int kSealTestAgain = 1042;
-  static constexpr int kForgetScaling = 1043;
+  static constexpr int kForgetScaling = kMsgForgetScaling;
   static constexpr int kDigitalInputChanged = 1044;
-  static constexpr int kSaveAfterSeries = 1046;
+  static constexpr int kSaveAfterSeries = kMsgSaveDataFile;
   static constexpr int kButtonRightClick = 1047;
   static constexpr int kResumeAfterWait = 1048;
   static constexpr int kRefreshRunningFlag = 1049;
-  static constexpr int kShowAverageProgress = 1050;
-  static constexpr int kNewReadings = 1051;
+  static constexpr int kShowAverageProgress = kMsgAverageProgress;
+  static constexpr int kNewReadings = kMsgNewReadings;
   static constexpr int kResumeAfterDoNothing = 1052;
-  static constexpr int kFirst = 1026;
+  static constexpr int kFirst = kMsgAcquisitionFinished;
   static constexpr int kLast = 1052;
 
   using Handler = std::function<void(std::intptr_t argument)>;
