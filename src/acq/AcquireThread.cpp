@@ -19,6 +19,7 @@
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "data/SweepRouting.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimMath.h"
 #include "stim/StimulusTemplates.h"
@@ -502,31 +503,20 @@ bool AcquireThread::StoreSweep() {
   // A seal-test sweep goes to the front panel only.
   if (sealTest_ || sequence_->writeEnable == 0) return true;
 
-  const bool keep = settings_->keepLastUnsavedSeries != 0;
-  bool unsaved = false;
-  if (settings_->storeOnFile == 0) {
-    Send(kMsgNotStored);
-    if (!keep) return true;
-    unsaved = true;
-  } else if (context_.currentFile && context_.currentFile->readOnly != 0) {
-    if (!keep) return true;
-    unsaved = true;
-  }
+  const bool storing = settings_->storeOnFile != 0;
+  if (!storing) Send(kMsgNotStored);
+  const SweepRouting::Destination route =
+      SweepRouting::Route(storing, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
+  if (route == SweepRouting::Destination::kNotStored) return true;
+  const bool unsaved = route == SweepRouting::Destination::kUnsavedFile;
+  const bool firstSweepOfSeries = newSeries_ || storeSeries_ == nullptr;
   const std::int32_t sampleWidth = context_.adda.GetADCSampleBytes();
-  DataFile* target = nullptr;
   try {
-    if (unsaved) {
-      if (newSeries_ || !context_.unsavedFile || storeSeries_ == nullptr)
-        context_.unsavedFile = std::make_unique<DataFile>(sampleWidth);
-      target = context_.unsavedFile.get();
-    } else {
-      if (!context_.currentFile) {
-        context_.currentFile = std::make_unique<DataFile>(sampleWidth);
-        state_.dataModified = true;
-      }
-      target = context_.currentFile.get();
-    }
-    if (newSeries_ || storeSeries_ == nullptr) {
+    bool createdCurrent = false;
+    DataFile* target = SweepRouting::TargetFile(route, firstSweepOfSeries, context_.currentFile, context_.unsavedFile,
+                                                sampleWidth, &createdCurrent);
+    if (createdCurrent) state_.dataModified = true;
+    if (firstSweepOfSeries) {
       auto series = std::make_unique<QrSeries>();
       series->CopyHeader(context_.seriesTemplate);
       series->NumberOfChannels = channels_;
