@@ -179,6 +179,8 @@ struct SelectorCase {
   int expectedCurrent;
 };
 
+void PrintTo(const SelectorCase& c, std::ostream* os) { *os << c.name; }
+
 class SequenceSelectorTest : public ::testing::TestWithParam<SelectorCase> {};
 
 std::unique_ptr<QrStimulation> ListOf(int count) {
