@@ -4,19 +4,14 @@
 
 #include "base/ListObject.h"
 
-// Appends elements to a list in constant time by remembering its last element.
+// Appends elements to a list in constant time: ListAppendBehindLast with the last element remembered.
 template <typename T>
 class ChainBuilder {
  public:
   explicit ChainBuilder(std::unique_ptr<T>& head) : head_(head), last_(ListLast(head.get())) {}
 
   T* Append(std::unique_ptr<T> element) {
-    if (last_ == nullptr) {
-      head_ = std::move(element);
-      last_ = ListLast(head_.get());
-    } else {
-      last_ = ListInsertBehind(last_, std::move(element));
-    }
+    last_ = ListAppendBehindLast(head_, last_, std::move(element));
     return last_;
   }
 
