@@ -1,6 +1,7 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <chrono>
 #include <thread>
 
@@ -21,6 +22,25 @@ void Pump() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The shutdown breaks a running acquisition before it waits for the workers and asks about the data file.
+class BreakOnClose : public QObject {
+ public:
+  BreakOnClose(QObject* frame, AcquisitionCommands& commands, AcquisitionState& state)
+      : QObject(frame), commands_(commands), state_(state) {
+    frame->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && !commands_.Idle()) state_.breakRequest = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  AcquisitionCommands& commands_;
+  AcquisitionState& state_;
+};
+
 }  // namespace
 
 MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
@@ -32,6 +52,7 @@ MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
 }
 
 MainViewPane::~MainViewPane() {
+  delete closeFilter_;
   core_.SetWorkersRunningQuery({});
   core_.SetDeviceNameSource({});
   core_.SetInterfaceStarter({});
@@ -73,6 +94,7 @@ void MainViewPane::Attach(CMainFrame& frame) {
                                           }),
                                       acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
+  closeFilter_ = new BreakOnClose(&frame, commands, acquisition.State());
 }
 
 void MainViewPane::FirstDrawing() {

@@ -6,6 +6,7 @@ class CMainFrame;
 class CQuarbelView;
 class FrameAcquisition;
 class HostPort;
+class QObject;
 class QuarbelCore;
 class ViewCommands;
 
@@ -31,4 +32,5 @@ class MainViewPane {
   std::unique_ptr<FrameAcquisition> acquisition_;
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
+  QObject* closeFilter_ = nullptr;
 };
