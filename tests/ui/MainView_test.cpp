@@ -15,6 +15,7 @@
 #include "app/ui/CQuarbelView.h"
 #include "app/ui/ColorButton.h"
 #include "app/ui/FixGainDiag.h"
+#include "app/ui/GapFreeParametersDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/QuarbelText.h"
 #include "app/ui/TraceWindow.h"
@@ -305,6 +306,23 @@ class MainViewTest : public QObject {
     QCOMPARE(gains[0], 1e9);
     QCOMPARE(gains[1], 20.0);
     QCOMPARE(gains[2], 2.5);
+  }
+
+  void gapFreeParametersDialogStoresOnOk() {
+    SettingsRecord settings;
+    GapFreeParametersDiag dialog(settings);
+    QCOMPARE(dialog.windowTitle(), QString("Gap free parameters"));
+    auto* points = dialog.findChild<QLabel*>("Points");
+    QCOMPARE(points->text(), QString("10000"));  // 1 s of 0.1 ms
+    dialog.show();
+    Fixture::Enter(dialog.findChild<QuarbelText*>("SampleTime"), "0.02");
+    QCOMPARE(points->text(), QString("50000"));
+    Fixture::Enter(dialog.findChild<QuarbelText*>("TimeWindow"), "2");
+    QCOMPARE(points->text(), QString("100000"));
+    QCOMPARE(settings.gapFreeSampleTimeMs, 0.1);  // nothing stored before "OK"
+    dialog.accept();
+    QCOMPARE(settings.gapFreeSampleTimeMs, 0.02);
+    QCOMPARE(settings.gapFreeTimeWindowS, 2.0);
   }
 
   void commandsOfMissingPartsStayDisabled() {
