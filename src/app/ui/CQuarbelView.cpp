@@ -90,6 +90,12 @@ CQuarbelView::~CQuarbelView() {
 
 bool CQuarbelView::Idle() const { return core_->Commands().Idle(); }
 
+void CQuarbelView::WithoutRefreshTimer(const std::function<void()>& modal) {
+  core_->Commands().KillRefreshTimer();
+  modal();
+  if (Idle()) core_->Commands().StartRefreshTimer();
+}
+
 void CQuarbelView::FirstDrawing() {
   if (firstDrawingDone_) return;
   firstDrawingDone_ = true;
@@ -197,7 +203,7 @@ void CQuarbelView::ShowSequenceMenu(int index) {
   QAction* edit = menu.addAction("E&dit");
   const auto& open = core_->Services().openStimulationEditor;
   edit->setEnabled(static_cast<bool>(open) && Idle());
-  if (menu.exec(QCursor::pos()) == edit && open) open(index);
+  if (menu.exec(QCursor::pos()) == edit && open) WithoutRefreshTimer([&] { open(index); });
 }
 
 void CQuarbelView::ShowSetMenu(int set) {
@@ -206,7 +212,7 @@ void CQuarbelView::ShowSetMenu(int set) {
   const auto& open = core_->Services().editSettings;
   edit->setEnabled(static_cast<bool>(open) && Idle());
   if (menu.exec(QCursor::pos()) == edit && open) {
-    open(set);
+    WithoutRefreshTimer([&] { open(set); });
     RefreshControls();
   }
 }
@@ -217,7 +223,5 @@ void CQuarbelView::ShowGapFreeMenu() {
   edit->setEnabled(Idle());
   if (menu.exec(QCursor::pos()) != edit) return;
   GapFreeParametersDiag dialog(core_->Settings(), this);
-  core_->Commands().KillRefreshTimer();
-  dialog.exec();
-  if (Idle()) core_->Commands().StartRefreshTimer();
+  WithoutRefreshTimer([&] { dialog.exec(); });
 }

@@ -32,6 +32,8 @@ class CQuarbelView : public QWidget {
 
   // The menu entries that show settings (check marks) follow the view through this.
   void SetMenuUpdater(std::function<void()> update) { menuUpdater_ = std::move(update); }
+  // Runs a modal dialog with the refresh timer stopped.
+  void WithoutRefreshTimer(const std::function<void()>& modal);
   // Starts the view's timers and shows the controls; the main frame calls it at the first drawing.
   void FirstDrawing();
   bool FirstDrawingDone() const { return firstDrawingDone_; }

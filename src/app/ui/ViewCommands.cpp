@@ -125,9 +125,8 @@ void ViewCommands::FixGain() {
   AdDaInterface& adda = core.Context().adda;
   const SeriesGains conversion(adda.GetADCVoltageRange(), adda.GetADCRange());
   FixGainDiag dialog(conversion.Stored(*series), &frame_);
-  core.Commands().KillRefreshTimer();
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  if (core.Commands().Idle()) core.Commands().StartRefreshTimer();
+  bool accepted = false;
+  view_.WithoutRefreshTimer([&] { accepted = dialog.exec() == QDialog::Accepted; });
   if (accepted) core.FixGains(*series, dialog.Gains());
 }
 
