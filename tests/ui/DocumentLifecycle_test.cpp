@@ -2,13 +2,11 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "RecordingQtHost.h"
+#include "ScriptedQtHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
@@ -28,45 +26,6 @@
 namespace {
 
 std::vector<std::string> JustThisProcess() { return {"ui_DocumentLifecycle_test"}; }
-
-// The recording host that also answers file choices from a list (cancelled when it is empty), and takes the
-// acquisition thread's timer requests over to the user-interface thread, where its timers live.
-class ScriptedQtHost : public RecordingQtHost {
- public:
-  using RecordingQtHost::RecordingQtHost;
-
-  void StartTimer(int id, int periodMs, TimerHandler onTick) override {
-    OnUserInterfaceThread([this, id, periodMs, onTick = std::move(onTick)]() mutable {
-      QtHost::StartTimer(id, periodMs, std::move(onTick));
-    });
-  }
-  void KillTimer(int id) override {
-    OnUserInterfaceThread([this, id] { QtHost::KillTimer(id); });
-  }
-
-  std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override { return Next(request); }
-  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override { return Next(request); }
-
-  std::deque<std::string> files;
-  std::vector<std::string> titles;
-
- private:
-  template <typename Task>
-  void OnUserInterfaceThread(Task task) {
-    if (QThread::currentThread() == thread())
-      task();
-    else
-      QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-  }
-
-  std::optional<std::string> Next(const FileChoiceRequest& request) {
-    titles.push_back(request.title);
-    if (files.empty()) return std::nullopt;
-    std::string path = files.front();
-    files.pop_front();
-    return path;
-  }
-};
 
 struct Started {
   ScriptedQtHost* host = nullptr;

@@ -45,6 +45,8 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
     : QMainWindow(parent), core_(core), host_(host) {
   setObjectName("CMainFrame");
   setWindowTitle("Quarbel");
+  // The settings files come first: the working buffers and the view are sized from the current set.
+  core_.Settings().ReadSetsAtStartup();
   mainView_ = std::make_unique<MainViewPane>(core_, host_);
   core_.ConstructFrameState();
   commands_ = new MainFrameCommands(*this);
