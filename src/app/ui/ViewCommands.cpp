@@ -101,6 +101,7 @@ void ViewCommands::ConnectActions() {
   }
   AdDaInterface& adda = core.Context().adda;
   Connect("Edit", "Show interface specifications", [&adda, &host] { ShowInterfaceSpecifications(adda, host); });
+  // The diagnostic entry of the Help menu does nothing by design; it stays enabled as the menu offers it.
   Connect("Help", "test", [] {});
   if (services.selectedSeries) Connect("Edit", "Fix gain", [this] { FixGain(); });
 
