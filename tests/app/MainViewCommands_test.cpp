@@ -101,7 +101,8 @@ TEST_F(MainViewCommandsTest, BreakEndsTheSeriesWithALine) {
   ASSERT_TRUE(Commands().StartAtPosition(2));
   rig.RunFor(5);
   Commands().Break();
-  EXPECT_TRUE(rig.state.breakRequest || !rig.control.SeriesRunning());
+  // The worker may already have taken the request (and cleared it while ending), so the effect is checked
+  // below: the series ends within the next sweep.
   EXPECT_EQ(LinesEqual("Break"), 1);
   ASSERT_TRUE(rig.RunUntilIdle(2000));
   EXPECT_LT(rig.currentFile ? rig.currentFile->SeriesAt(0)->SweepCount() : 0, 2);
