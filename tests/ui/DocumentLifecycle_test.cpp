@@ -16,7 +16,11 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CQuarbelApp.h"
 #include "app/ui/CQuarbelDoc.h"
+#include "app/ui/CQuarbelView.h"
+#include "app/ui/ColorButton.h"
 #include "app/ui/MainFrameCommands.h"
+#include "app/ui/MainViewPane.h"
+#include "app/ui/ViewControlPanel.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
@@ -55,6 +59,8 @@ Samples SamplesOf(const QrSeries& series) {
     samples.emplace_back(sweep->data[0].begin(), sweep->data[0].end());
   return samples;
 }
+
+bool StoreButtonOn(CMainFrame& frame) { return frame.MainView().View()->Controls().StoreButton()->State(); }
 
 bool HasLine(QuarbelCore& core, const std::string& line) {
   for (const auto& stored : core.Messages().Lines())
@@ -141,6 +147,7 @@ class DocumentLifecycleTest : public QObject {
     QCOMPARE(reopened->SeriesCount(), 1);
     QVERIFY(SamplesOf(*reopened->SeriesAt(0)) == samples);
     QCOMPARE(settings.storeOnFile, 0);
+    QVERIFY(!StoreButtonOn(frame));
     QVERIFY(HasLine(core, "Reading from file (read only): " + path));
     QCOMPARE(frame.windowTitle(), QString::fromStdString("Quarbel - " + path));
     QVERIFY(!core.RecentFiles().Files().empty());
@@ -153,6 +160,17 @@ class DocumentLifecycleTest : public QObject {
     Trigger(frame, "Save (&update)");
     QCOMPARE(core.Messages().Lines().back(), std::string("File is read only. Nothing saved."));
     control.Shutdown([] { QCoreApplication::processEvents(); });
+  }
+
+  void cancelledDataFileQuestionShowsStoringOff() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("cancel.ini"));
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame& frame = *s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_COMPARE(s.host->titles, std::vector<std::string>{"Data File to write ..."});
+    QCOMPARE(s.app->Core().Settings().Current().storeOnFile, 0);
+    QVERIFY(!StoreButtonOn(frame));
   }
 
   void commandLineAndDroppedFilesOpenReadOnly() {

@@ -20,6 +20,7 @@
 #include "app/ShutdownSequence.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/CQuarbelDoc.h"
+#include "app/ui/CQuarbelView.h"
 #include "app/ui/CommandView.h"
 #include "app/ui/DocumentCommands.h"
 #include "app/ui/InterfaceDiag.h"
@@ -129,6 +130,8 @@ void CMainFrame::RunFirstDrawing() {
   steps.startViewTimers = [this] { mainView_->FirstDrawing(); };
   steps.askForDataFile = askForDataFile_;
   core_.RunFirstDrawing(steps);
+  // A cancelled data-file question has switched storing off.
+  if (CQuarbelView* view = mainView_->View()) view->RefreshControls();
   UpdateMenus();
 }
 

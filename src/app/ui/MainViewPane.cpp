@@ -78,6 +78,13 @@ void MainViewPane::Attach(CMainFrame& frame) {
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   frame.Panes().ReplacePane(MainFramePanes::MainView, view_);
+  // After a file command the view shows no sweep and its controls what the command left (storing).
+  CQuarbelView* shown = view_;
+  QObject::connect(&frame.Document(), &CQuarbelDoc::mainViewChanged, view_, [shown] {
+    shown->Core().Display().ClearScreen();
+    shown->RefreshControls();
+  });
+  QObject::connect(&frame.Document(), &CQuarbelDoc::mainViewActivated, view_, [shown] { shown->setFocus(); });
   commands_ = new ViewCommands(frame, frame.Commands(), *view_);
   commands_->SetDataTreePane(frame.Panes().PaneWidget(MainFramePanes::DataTree));
 
