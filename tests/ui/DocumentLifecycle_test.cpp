@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedQtHost.h"
+#include "ScriptedApp.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
@@ -29,20 +30,7 @@
 
 namespace {
 
-std::vector<std::string> JustThisProcess() { return {"ui_DocumentLifecycle_test"}; }
-
-struct Started {
-  ScriptedQtHost* host = nullptr;
-  std::unique_ptr<CQuarbelApp> app;
-};
-
-Started StartApp(const QString& profile) {
-  auto host = std::make_unique<ScriptedQtHost>(profile);
-  Started started;
-  started.host = host.get();
-  started.app = std::make_unique<CQuarbelApp>(std::move(host), JustThisProcess);
-  return started;
-}
+ScriptedApp StartApp(const QString& profile) { return ScriptedApp::Start(profile, "ui_DocumentLifecycle_test"); }
 
 void Trigger(CMainFrame& frame, const char* text) {
   QAction* action = frame.Commands().Action("File", text);
@@ -184,6 +172,12 @@ class DocumentLifecycleTest : public QObject {
     file.AddSeries(std::move(series));
     const std::string path = dir_.filePath("given.dat").toStdString();
     ModalDialogCanceller canceller;
+    {
+      // The interface is chosen already, so no dialog of the first drawing comes before the data-file question.
+      QFile profile(dir_.filePath("given.ini"));
+      QVERIFY(profile.open(QIODevice::WriteOnly));
+      profile.write("[InterfaceSection]\nInterfaceItem=0\n");
+    }
     auto s = StartApp(dir_.filePath("given.ini"));
     std::string reason;
     QCOMPARE(file.SaveToPath(path, s.app->Host(), reason), DataFile::SaveResult::kSaved);
@@ -195,6 +189,10 @@ class DocumentLifecycleTest : public QObject {
     QVERIFY(opened != nullptr);
     QCOMPARE(opened->readOnly, 1);
     QCOMPARE(opened->SeriesAt(0)->SweepAt(0)->data[0][1], std::int16_t(-8));
+    // The file given at start is open before the first drawing: storing is off, so no data file is asked for.
+    QTRY_VERIFY(frame.MainView().View()->FirstDrawingDone());
+    QVERIFY(s.host->titles.empty());
+    QCOMPARE(s.app->Core().Settings().Current().storeOnFile, 0);
 
     const std::string missing = dir_.filePath("missing.dat").toStdString();
     s.app->Core().RequestOpenDataFile(missing);

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <memory>
 
-#include "ScriptedQtHost.h"
+#include "ScriptedApp.h"
 #include "app/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CQuarbelApp.h"
@@ -11,20 +11,7 @@
 
 namespace {
 
-std::vector<std::string> JustThisProcess() { return {"ui_SettingsRestart_test"}; }
-
-struct Started {
-  ScriptedQtHost* host = nullptr;
-  std::unique_ptr<CQuarbelApp> app;
-};
-
-Started StartApp(const QString& profile) {
-  auto host = std::make_unique<ScriptedQtHost>(profile);
-  Started started;
-  started.host = host.get();
-  started.app = std::make_unique<CQuarbelApp>(std::move(host), JustThisProcess);
-  return started;
-}
+ScriptedApp StartApp(const QString& profile) { return ScriptedApp::Start(profile, "ui_SettingsRestart_test"); }
 
 }  // namespace
 
