@@ -46,12 +46,13 @@ bool CQuarbelApp::Start(const QStringList& arguments) {
   if (!InstanceCheck::StartAllowed(*host_, names)) return false;
 
   frame_ = std::make_unique<CMainFrame>(*core_, *host_);
-  frame_->ShowAtStart();
-  host_->SeedRandom(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
-  frame_->UpdateMenus();
-
+  // The file given on the command line is opened before the first drawing, whose data-file question it
+  // makes unnecessary (a file opened read only switches storing off).
   const QString dataFile = DataFileArgument(arguments);
   if (!dataFile.isEmpty())
     QTimer::singleShot(0, frame_.get(), [this, dataFile] { core_->RequestOpenDataFile(dataFile.toStdString()); });
+  frame_->ShowAtStart();
+  host_->SeedRandom(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
+  frame_->UpdateMenus();
   return true;
 }
