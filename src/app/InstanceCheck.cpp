@@ -48,6 +48,18 @@ std::string ExecutableName(const std::filesystem::path& folder) {
   return {};
 }
 
+// A process that has ended but whose parent has not collected it yet still has a folder and a name.
+bool HasEnded(const std::filesystem::path& folder) {
+  std::ifstream stat(folder / "stat");
+  std::string line;
+  if (!stat || !std::getline(stat, line)) return false;
+  // The state follows the name in parentheses; the name itself may hold a ')'.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 }  // namespace
 
 bool InstanceCheck::MultipleInstancesAllowed(HostPort& host) {
@@ -73,6 +85,7 @@ std::vector<std::string> InstanceCheck::RunningExecutableNames(const std::string
   for (std::filesystem::directory_iterator entry(procRoot, error), end; !error && entry != end;
        entry.increment(error)) {
     if (!IsProcessFolderName(entry->path().filename().string())) continue;
+    if (HasEnded(entry->path())) continue;
     // A process may end while it is being looked at; it then simply has no name.
     std::string name = ExecutableName(entry->path());
     if (!name.empty()) names.push_back(std::move(name));

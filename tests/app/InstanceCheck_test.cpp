@@ -59,10 +59,15 @@ TEST(InstanceCheck, ProcessNamesComeFromTheProcFileSystem) {
   std::filesystem::create_directories(std::filesystem::path(proc.Path()) / "14");  // ended meanwhile
   std::filesystem::create_directories(std::filesystem::path(proc.Path()) / "15");
   std::filesystem::create_symlink("/usr/local/bin/otherquarbel", std::filesystem::path(proc.Path()) / "15" / "exe");
+  // A process that has ended but not been reaped yet is no running instance.
+  write("16/comm", "quarbel\n");
+  write("16/stat", "16 (quarbel) Z 1 16 16 0 -1 4228108 0 0 0 0");
+  write("17/comm", "quarbel)\n");
+  write("17/stat", "17 (quarbel) Z) S 1 17 17 0 -1");
 
   auto names = InstanceCheck::RunningExecutableNames(proc.Path());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"kworker/0:1", "otherquarbel", "quarbel"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"kworker/0:1", "otherquarbel", "quarbel", "quarbel)"}));
   EXPECT_EQ(InstanceCheck::CountMatches(names), 2);
 }
 
