@@ -42,7 +42,8 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : targetPath_(std::mo
     temporaryPath_.clear();
     return;
   }
-  std::setvbuf(stream_, nullptr, _IOFBF, kStreamBufferBytes);
+  buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // Saves a file the safe way: the content goes to a temporary file in the target's folder, and only
@@ -24,6 +25,8 @@ class AtomicFileWriter {
  private:
   std::string targetPath_;
   std::string temporaryPath_;
+  // Our own stream buffer: glibc ignores the size asked for when it allocates the buffer itself.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* stream_ = nullptr;
   std::string error_;
 };
