@@ -8,8 +8,8 @@
 #include "hw/nidaqmx/AdDaNidaqmx.h"
 #include "simcell/SimulatedCellBackend.h"
 
-void RegisterInterfaceBackends(AdDaInterface& adda, HostPort& host, MarkovSimulator& simulator,
-                               AcquisitionState& state, AdDaInterface::SettingsSource settings) {
+void RegisterInterfaceBackends(AdDaInterface& adda, HostPort& host, MarkovSimulator& simulator, AcquisitionState& state,
+                               AdDaInterface::SettingsSource settings) {
   adda.RegisterBackend(InterfaceKind::Nidaq, std::make_unique<AdDaNidaq>(host));
   adda.RegisterBackend(InterfaceKind::Itc16, std::make_unique<AdDaItc16>(host));
   adda.RegisterBackend(InterfaceKind::Itc18, std::make_unique<AdDaItc18>(host));

@@ -1,10 +1,11 @@
 #include "base/AtomicFileWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-#include <sys/stat.h>
 
 namespace {
 constexpr std::size_t kStreamBufferBytes = 1 << 20;

@@ -86,8 +86,7 @@ class HostPort {
   // Per-user profile: named string entries in sections, plus binary entries.
   virtual std::string ProfileString(const std::string& section, const std::string& entry,
                                     const std::string& fallback = {}) = 0;
-  virtual void WriteProfileString(const std::string& section, const std::string& entry,
-                                  const std::string& value) = 0;
+  virtual void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) = 0;
   virtual std::vector<std::uint8_t> ProfileBinary(const std::string& section, const std::string& entry) = 0;
   virtual void WriteProfileBinary(const std::string& section, const std::string& entry,
                                   const std::vector<std::uint8_t>& value) = 0;

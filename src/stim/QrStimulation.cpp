@@ -21,8 +21,7 @@ bool IsNil(const std::string& name) {
 }
 
 // Points of one segment in sweep k (a WAVE segment has one per wave point), or an alert and nothing.
-std::optional<long long> SegmentPoints(const QrStimSegment& segment, int k, double sampleIntervalMs,
-                                       HostPort& host) {
+std::optional<long long> SegmentPoints(const QrStimSegment& segment, int k, double sampleIntervalMs, HostPort& host) {
   if (segment.IsWave()) return segment.WavePointCount();
   const double points = segment.Time(k, sampleIntervalMs, host) / sampleIntervalMs;
   if (points < 0.0) {
@@ -221,8 +220,7 @@ std::optional<double> QrStimulation::MaxTime(HostPort& host) const {
   return MaxOverSweeps(*this, [&](int k) { return TotalDuration(k, host); });
 }
 
-QrStimulation::RelevantValues QrStimulation::RelevantSegment(int k, int offset, double vHoldMv,
-                                                             HostPort& host) const {
+QrStimulation::RelevantValues QrStimulation::RelevantSegment(int k, int offset, double vHoldMv, HostPort& host) const {
   RelevantValues values{vHoldMv, 0.0};
   const int count = NumberOfSegments();
   if (count == 0) return values;
@@ -338,8 +336,7 @@ double QrStimulation::SubtractBaseline(std::span<std::int16_t> samples, int swee
   return baseline;
 }
 
-void QrStimulation::SubtractCapacityTransients(std::span<std::int16_t> samples, int sweepIndex,
-                                               HostPort& host) const {
+void QrStimulation::SubtractCapacityTransients(std::span<std::int16_t> samples, int sweepIndex, HostPort& host) const {
   const int count = NumberOfSegments();
   if (count <= 2) return;
   const int k = sweepIndex + 1;

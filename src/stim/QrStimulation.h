@@ -120,4 +120,3 @@ std::unique_ptr<QrStimulation> MakeDefaultStimulationList();
 
 // Index of the first sequence named exactly name, or -1.
 int FindByName(const QrStimulation* list, const std::string& name);
-

@@ -11,7 +11,8 @@ namespace {
 // Reading asks before accepting a value outside its inclusive range; false when the user says no.
 bool Confirmed(const char* key, const std::string& valueText, HostPort& host) {
   return host.Confirm(std::string("Warning: Parameter ") + key + "has a value of " + valueText +
-                      " - This seems to be incorrect" + "\r\n Do you want to continue anyway to load this setting file?");
+                      " - This seems to be incorrect" +
+                      "\r\n Do you want to continue anyway to load this setting file?");
 }
 
 // A value just read is accepted when the read succeeded and the value is in range or confirmed.

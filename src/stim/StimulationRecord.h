@@ -13,7 +13,7 @@ class HostPort;
 // is the caller's format version (stimulus files use kStimulusFileVersion; a data file passes its own);
 // wave points are stored only for versions above 2.
 constexpr int kStimulusFileVersion = 3;
-constexpr int kSegmentRecordBytes = 76;          // without wave points
+constexpr int kSegmentRecordBytes = 76;            // without wave points
 constexpr int kStimulationRecordFixedBytes = 264;  // without the strings' text and the segments
 
 bool WriteOnFile(const QrStimSegment& segment, BinaryWriter& writer, int version);

@@ -1,7 +1,8 @@
 #include "stim/StimulusFile.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include "base/AtomicFileWriter.h"
 #include "base/BinaryReader.h"

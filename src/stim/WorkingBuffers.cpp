@@ -16,8 +16,8 @@ void WorkingBuffers::Buffer::Release() {
 
 void WorkingBuffers::ReleaseAll() {
   for (ChannelBuffers& channel : channels_) {
-    for (Buffer* buffer : {&channel.display, &channel.points, &channel.keptPoints, &channel.testAccumulator,
-                           &channel.leakAccumulator}) {
+    for (Buffer* buffer :
+         {&channel.display, &channel.points, &channel.keptPoints, &channel.testAccumulator, &channel.leakAccumulator}) {
       buffer->Release();
     }
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "TempDir.h"
@@ -33,7 +33,9 @@ TEST(BinaryIo, FieldsAreLittleEndianWithoutPadding) {
   ASSERT_EQ(bytes.size(), 4u + 2u + 4u + 2u + 8u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x04\x03\x02\x01", 4));
   EXPECT_EQ(bytes.substr(4, 2), std::string("\xfe\xff", 2));
-  EXPECT_EQ(bytes.substr(6, 6), std::string("\x02\x00\x00\x00" "ab", 6));
+  EXPECT_EQ(bytes.substr(6, 6), std::string("\x02\x00\x00\x00"
+                                            "ab",
+                                            6));
   EXPECT_EQ(bytes.substr(12, 8), std::string("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8));
 
   std::FILE* in = std::fopen(path.c_str(), "rb");

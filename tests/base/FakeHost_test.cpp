@@ -1,9 +1,9 @@
+#include "FakeHost.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
-
-#include "FakeHost.h"
 
 TEST(FakeHost, TimersFireInTimeOrderOnTheManualClock) {
   FakeHost host;

@@ -1,10 +1,10 @@
+#include "base/ListObject.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "base/ListObject.h"
 
 namespace {
 struct Item : ListObject<Item> {
@@ -67,8 +67,8 @@ TEST(ListObject, InsertAt) {
     int index;
     const char* expected;
   };
-  for (const Case& c : {Case{0, "xyabc"}, Case{1, "axybc"}, Case{2, "abxyc"}, Case{3, "abcxy"}, Case{7, "abcxy"},
-                        Case{-1, "abc"}}) {
+  for (const Case& c :
+       {Case{0, "xyabc"}, Case{1, "axybc"}, Case{2, "abxyc"}, Case{3, "abcxy"}, Case{7, "abcxy"}, Case{-1, "abc"}}) {
     auto list = Chain("abc");
     ListInsertAt(list, Chain("xy"), c.index);
     EXPECT_EQ(Names(list.get()), c.expected) << "index " << c.index;
@@ -83,9 +83,9 @@ TEST(ListObject, Move) {
     int from, to;
     const char* expected;
   };
-  for (const Case& c : {Case{0, 2, "bca"}, Case{2, 0, "cab"}, Case{1, 0, "bac"}, Case{0, 1, "bac"},
-                        Case{1, 2, "acb"}, Case{2, 1, "acb"}, Case{1, 1, "abc"}, Case{-1, 0, "abc"},
-                        Case{0, 3, "abc"}, Case{3, 0, "abc"}}) {
+  for (const Case& c :
+       {Case{0, 2, "bca"}, Case{2, 0, "cab"}, Case{1, 0, "bac"}, Case{0, 1, "bac"}, Case{1, 2, "acb"},
+        Case{2, 1, "acb"}, Case{1, 1, "abc"}, Case{-1, 0, "abc"}, Case{0, 3, "abc"}, Case{3, 0, "abc"}}) {
     auto list = Chain("abc");
     ListMove(list, c.from, c.to);
     EXPECT_EQ(Names(list.get()), c.expected) << c.from << " -> " << c.to;

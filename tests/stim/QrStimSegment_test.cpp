@@ -1,9 +1,10 @@
+#include "stim/QrStimSegment.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "FakeHost.h"
-#include "stim/QrStimSegment.h"
 #include "stim/StimMath.h"
 
 namespace {
@@ -49,20 +50,57 @@ TEST(QrStimSegment, VoltageAcrossSweeps) {
       {"V factor", with(Constant(10, 10), [](auto& s) { s.vFactor = 2; }), -80, true, {10, 20, 40, 80}},
       {"V factor relative", with(Constant(10, 10), [](auto& s) { s.vFactor = 2; }), -80, false, {-70, -60, -40, 0}},
       {"V factor below 1", with(Constant(16, 10), [](auto& s) { s.vFactor = 0.5; }), 0, true, {16, 8, 4, 2}},
-      {"delta V wins over factor", with(Constant(10, 10), [](auto& s) { s.vFactor = 2; s.deltaVMv = 1; }), 0, true,
+      {"delta V wins over factor",
+       with(Constant(10, 10),
+            [](auto& s) {
+              s.vFactor = 2;
+              s.deltaVMv = 1;
+            }),
+       0,
+       true,
        {10, 11, 12}},
-      {"sine keeps its centre", with(Constant(-30, 10), [](auto& s) { s.segmentClass = QrStimSegment::kSine;
-                                                                      s.vFactor = 5; }), 0, true, {-30, -30, -30}},
-      {"at holding steps VHold", with(Constant(999, 10), [](auto& s) { s.atHolding = 1; s.deltaVMv = 5; }), -70, true,
+      {"sine keeps its centre",
+       with(Constant(-30, 10),
+            [](auto& s) {
+              s.segmentClass = QrStimSegment::kSine;
+              s.vFactor = 5;
+            }),
+       0,
+       true,
+       {-30, -30, -30}},
+      {"at holding steps VHold",
+       with(Constant(999, 10),
+            [](auto& s) {
+              s.atHolding = 1;
+              s.deltaVMv = 5;
+            }),
+       -70,
+       true,
        {-70, -65, -60}},
-      {"at holding with factor", with(Constant(999, 10), [](auto& s) { s.atHolding = 1; s.vFactor = 2; }), -10,
-       false, {-10, -20, -40}},
+      {"at holding with factor",
+       with(Constant(999, 10),
+            [](auto& s) {
+              s.atHolding = 1;
+              s.vFactor = 2;
+            }),
+       -10,
+       false,
+       {-10, -20, -40}},
       {"unknown class is constant", with(Constant(7, 10), [](auto& s) { s.segmentClass = 3; }), 0, true, {7, 7}},
-      {"wave gives its first point", with(Constant(7, 10), [](auto& s) { s.segmentClass = QrStimSegment::kWave;
-                                                                         s.wavePoints = {-12, 3}; }), -80, false,
+      {"wave gives its first point",
+       with(Constant(7, 10),
+            [](auto& s) {
+              s.segmentClass = QrStimSegment::kWave;
+              s.wavePoints = {-12, 3};
+            }),
+       -80,
+       false,
        {-12, -12}},
-      {"wave without points holds", with(Constant(7, 10), [](auto& s) { s.segmentClass = QrStimSegment::kWave; }),
-       -80, true, {-80, -80}},
+      {"wave without points holds",
+       with(Constant(7, 10), [](auto& s) { s.segmentClass = QrStimSegment::kWave; }),
+       -80,
+       true,
+       {-80, -80}},
   };
   FakeHost host;
   for (const Case& c : cases) {
@@ -95,7 +133,8 @@ TEST(QrStimSegment, DurationAcrossSweeps) {
     segment.deltaTMs = c.deltaT;
     segment.tFactor = c.tFactor;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
-      EXPECT_DOUBLE_EQ(segment.Time(static_cast<int>(i) + 1, 0.1, host), c.expected[i]) << c.what << ", sweep " << i + 1;
+      EXPECT_DOUBLE_EQ(segment.Time(static_cast<int>(i) + 1, 0.1, host), c.expected[i])
+          << c.what << ", sweep " << i + 1;
     }
   }
 }

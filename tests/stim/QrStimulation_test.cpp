@@ -1,9 +1,10 @@
+#include "stim/QrStimulation.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "FakeHost.h"
-#include "stim/QrStimulation.h"
 
 namespace {
 std::unique_ptr<QrStimulation> Named(const std::string& name, const std::string& linked = "NIL") {

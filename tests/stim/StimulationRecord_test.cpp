@@ -1,4 +1,7 @@
+#include "stim/StimulationRecord.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -6,14 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <vector>
 
 #include "FakeHost.h"
 #include "TempDir.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
-#include "stim/StimulationRecord.h"
 #include "stim/StimulusFile.h"
 
 namespace {
@@ -47,12 +48,12 @@ std::string DefaultRecordBytes() {
   AddSegment(b, 0, 0, 100, 10, 1, -20, 1, 0, 0);
   AddSegment(b, 0, 1, 0, 10, 1, 0, 1, 0, 0);
   b.Str("IV");
-  b.F64(0.1);   // sample interval
-  b.F64(3.0);   // reserved time
-  b.F64(0.2);   // sweep interval
-  b.I32(5);     // sweeps
-  b.I32(1);     // repeats
-  b.F64(0.0);   // repeat wait
+  b.F64(0.1);  // sample interval
+  b.F64(3.0);  // reserved time
+  b.F64(0.2);  // sweep interval
+  b.I32(5);    // sweeps
+  b.I32(1);    // repeats
+  b.F64(0.0);  // repeat wait
   b.Str("NIL");
   b.F64(0.0);   // link wait
   b.I32(0);     // leaks
@@ -229,8 +230,8 @@ TEST(StimulationRecord, TheFirstDamagedRecordEndsTheList) {
     std::size_t keep;  // bytes of the fourth record left
     bool segmentAlert;
   };
-  for (const Cut& cut : {Cut{1, false}, Cut{4, true}, Cut{100, true}, Cut{4 + 3 * 76 + 1, false},
-                         Cut{recordBytes - 1, false}}) {
+  for (const Cut& cut :
+       {Cut{1, false}, Cut{4, true}, Cut{100, true}, Cut{4 + 3 * 76 + 1, false}, Cut{recordBytes - 1, false}}) {
     host.ClearReports();
     auto read = Parse(bytes.substr(0, 3 * recordBytes + cut.keep), 3, host);
     ASSERT_EQ(ListCount(read.get()), 3) << "keeping " << cut.keep;
@@ -277,10 +278,8 @@ TEST(StimulationRecord, OutOfRangeValuesAskForConfirmation) {
   };
   const std::size_t afterName = 4 + 3 * kSegmentRecordBytes + 4 + 2;
   const std::vector<Case> cases = {
-      {"SampleInterval", afterName, true, 200000.0, "200000."},
-      {"SampleInterval", afterName, true, -0.5, "-0.5"},
-      {"NumberSweeps", afterName + 24, false, 100001, "100001"},
-      {"NumberRepeats", afterName + 28, false, -3, "-3"},
+      {"SampleInterval", afterName, true, 200000.0, "200000."},     {"SampleInterval", afterName, true, -0.5, "-0.5"},
+      {"NumberSweeps", afterName + 24, false, 100001, "100001"},    {"NumberRepeats", afterName + 28, false, -3, "-3"},
       {"RepeatWait", afterName + 32, true, 12345.678, "12345.678"},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "stim/StimulusTemplates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "FakeHost.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
-#include "stim/StimulusTemplates.h"
 #include "stim/WorkingBuffers.h"
 
 namespace {
@@ -58,11 +59,10 @@ TEST(MakeTemplate, SineAroundItsCentreThenTheRunningLevel) {
   QrStimulation s;
   s.sampleIntervalMs = 1.0;
   QrStimSegment* sine = Add(s, QrStimSegment::kSine, 10, 4.0);
-  sine->vFactor = 5;     // amplitude
-  sine->tFactor = 250;   // Hz: a quarter period per point
+  sine->vFactor = 5;                      // amplitude
+  sine->tFactor = 250;                    // Hz: a quarter period per point
   Add(s, QrStimSegment::kRamp, 25, 2.0);  // from 10 - 5 to 25
-  EXPECT_EQ(Template16(s, 1, false, false, 0, 10.0, host, 6),
-            (std::vector<std::int16_t>{100, 150, 100, 50, 150, 250}));
+  EXPECT_EQ(Template16(s, 1, false, false, 0, 10.0, host, 6), (std::vector<std::int16_t>{100, 150, 100, 50, 150, 250}));
 }
 
 TEST(MakeTemplate, WavePointsAreAbsoluteAndNotScaledForLeaks) {
@@ -91,13 +91,15 @@ TEST(MakeTemplate, LeakAndAlternateLeakTemplates) {
   Add(s, QrStimSegment::kConstant, 0, 2.0)->atHolding = 1;
   Add(s, QrStimSegment::kConstant, 40, 3.0);
   Add(s, QrStimSegment::kConstant, 0, 1.0)->atHolding = 1;
-  EXPECT_EQ(Template16(s, 1, false, false, -80, 1.0, host, 6), (std::vector<std::int16_t>{-80, -80, -40, -40, -40, -80}));
+  EXPECT_EQ(Template16(s, 1, false, false, -80, 1.0, host, 6),
+            (std::vector<std::int16_t>{-80, -80, -40, -40, -40, -80}));
   EXPECT_EQ(Template16(s, 1, true, false, -80, 1.0, host, 6),
             (std::vector<std::int16_t>{-100, -100, -90, -90, -90, -100}));
   EXPECT_EQ(Template16(s, 1, true, true, -80, 1.0, host, 6),
             (std::vector<std::int16_t>{-100, -100, -110, -110, -110, -100}));
   // The alternate flag alone is no leak template.
-  EXPECT_EQ(Template16(s, 1, false, true, -80, 1.0, host, 6), (std::vector<std::int16_t>{-80, -80, -40, -40, -40, -80}));
+  EXPECT_EQ(Template16(s, 1, false, true, -80, 1.0, host, 6),
+            (std::vector<std::int16_t>{-80, -80, -40, -40, -40, -80}));
 }
 
 TEST(MakeTemplate, SampleWidthsAndSaturation) {

@@ -1,8 +1,8 @@
+#include "stim/WorkingBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "stim/WorkingBuffers.h"
 
 TEST(WorkingBuffers, GrowOnlyWhenTheRequestExceedsTheCapacity) {
   WorkingBuffers buffers;

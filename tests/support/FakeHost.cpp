@@ -265,16 +265,14 @@ int FakeHost::Random() {
   return static_cast<int>((randomState_ / 65536u) % 32768u);
 }
 
-std::string FakeHost::ProfileString(const std::string& section, const std::string& entry,
-                                    const std::string& fallback) {
+std::string FakeHost::ProfileString(const std::string& section, const std::string& entry, const std::string& fallback) {
   std::lock_guard lock(mutex_);
   auto sectionIt = profile_.find(section);
   if (sectionIt == profile_.end()) return fallback;
   auto entryIt = sectionIt->second.find(entry);
   return entryIt == sectionIt->second.end() ? fallback : entryIt->second;
 }
-void FakeHost::WriteProfileString(const std::string& section, const std::string& entry,
-                                  const std::string& value) {
+void FakeHost::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
   std::lock_guard lock(mutex_);
   profile_[section][entry] = value;
 }

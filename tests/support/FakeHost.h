@@ -46,7 +46,10 @@ class FakeHost : public HostPort {
   void AnswerValue(double value);
   void CancelPrompt();
   void SetDelivery(Delivery delivery);
-  void SetLocalTime(const SystemTime& time) { std::lock_guard lock(mutex_); localTime_ = time; }
+  void SetLocalTime(const SystemTime& time) {
+    std::lock_guard lock(mutex_);
+    localTime_ = time;
+  }
 
   // --- inspection
   std::vector<Report> Reports() const;
@@ -101,8 +104,7 @@ class FakeHost : public HostPort {
 
   std::string ProfileString(const std::string& section, const std::string& entry,
                             const std::string& fallback = {}) override;
-  void WriteProfileString(const std::string& section, const std::string& entry,
-                          const std::string& value) override;
+  void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
   std::vector<std::uint8_t> ProfileBinary(const std::string& section, const std::string& entry) override;
   void WriteProfileBinary(const std::string& section, const std::string& entry,
                           const std::vector<std::uint8_t>& value) override;

@@ -17,9 +17,8 @@ struct ScriptedApp {
     auto host = std::make_unique<ScriptedQtHost>(profile);
     ScriptedApp started;
     started.host = host.get();
-    started.app = std::make_unique<CQuarbelApp>(std::move(host), [processName] {
-      return std::vector<std::string>{processName};
-    });
+    started.app =
+        std::make_unique<CQuarbelApp>(std::move(host), [processName] { return std::vector<std::string>{processName}; });
     return started;
   }
 };

@@ -73,5 +73,5 @@ class CMainFrame : public QMainWindow {
   bool closing_ = false;
   std::unique_ptr<CQuarbelDoc> document_;
   std::unique_ptr<DocumentCommands> documentCommands_;  // unhooks before the document goes
-  std::unique_ptr<MainViewPane> mainView_;  // joins the recording threads before the document goes
+  std::unique_ptr<MainViewPane> mainView_;              // joins the recording threads before the document goes
 };
