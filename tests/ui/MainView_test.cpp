@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <memory>
 
@@ -170,6 +171,13 @@ class MainViewTest : public QObject {
     f.Trigger("", "Double Display Gain");                                // numpad +
     QCOMPARE(f.Settings().displayGain[0], 8.0);
     QCOMPARE(f.Settings().displayOffset[0], 0.5);
+    // On X11 the numpad keys reach the window as key presses that no shortcut takes.
+    for (auto [key, gain] : {std::pair{Qt::Key_Plus, 16.0}, std::pair{Qt::Key_Minus, 8.0}}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier, key == Qt::Key_Plus ? "+" : "-");
+      QSpontaneKeyEvent::setSpontaneous(&press);
+      QCoreApplication::instance()->notify(f.view, &press);
+      QCOMPARE(f.Settings().displayGain[0], gain);
+    }
     f.Trigger("View", "&Reset Scales");
     QCOMPARE(f.Panel().GainBox()->text(), QString("1."));
     QCOMPARE(f.Panel().OffsetBox()->text(), QString("0."));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,6 +132,7 @@ MainFrameCommands::MainFrameCommands(QMainWindow& frame) : QObject(&frame), fram
                                                {"Shift traces up", {K(CTRL | Qt::Key_PageUp)}},
                                                {"Shift traces down", {K(CTRL | Qt::Key_PageDown)}}})
     frame_.addAction(AddAction("", nullptr, entry));
+  frame_.installEventFilter(this);
 
   recentPlaceholder_ = Action("File", "Recent File");
   QMenu* file = Menu("File");
@@ -273,6 +275,20 @@ void MainFrameCommands::UpdateExecuteEntries(const std::vector<std::string>& com
     const std::string text = n - 1 < static_cast<int>(commandStrings.size()) ? commandStrings[n - 1] : std::string();
     executeActions_[n - 1]->setText(ExecuteLabel(n, text));
   }
+}
+
+bool MainFrameCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &frame_ || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!key->modifiers().testFlag(Qt::KeypadModifier) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return false;
+  const char* text = key->key() == Qt::Key_Plus    ? "Double Display Gain"
+                     : key->key() == Qt::Key_Minus ? "Half Display Gain"
+                                                   : nullptr;
+  QAction* action = text != nullptr ? Action("", text) : nullptr;
+  if (action == nullptr || !action->isEnabled()) return false;
+  action->trigger();
+  return true;
 }
 
 void MainFrameCommands::ForwardToFocusedControl(const char* slot) {

@@ -37,6 +37,11 @@ class MainFrameCommands : public QObject {
   void UpdateExecuteEntries(const std::vector<std::string>& commandStrings);
   static QString ExecuteLabel(int number, const std::string& commandString);
 
+ protected:
+  // Numpad + and - reach the frame as key presses on X11, where shortcuts with the keypad modifier
+  // never match; they are carried out here.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Entry {
     const char* text;
