@@ -1,3 +1,5 @@
+#include <qtestspontaneevent.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -6,7 +8,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <memory>
 
