@@ -16,4 +16,6 @@ class DocumentViews {
   virtual void ActivateMainView() {}
   // A data file was read or written completely (the recent-files list).
   virtual void FileUsed(const std::string& /*path*/) {}
+  // A data file could not be opened at all: it is dropped from the recent-files list.
+  virtual void FileUnusable(const std::string& /*path*/) {}
 };

@@ -53,6 +53,7 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
   if (result != DataFile::LoadResult::kRead) {
     host.Alert(result == DataFile::LoadResult::kCouldNotOpen ? "could not open file for input in OnFileOpen"
                                                              : "ERROR IN READING FILE");
+    if (result == DataFile::LoadResult::kCouldNotOpen) views.FileUnusable(path);
     if (document_.HoldsUnsavedData()) {
       document_.RestoreNaming(before);
       host.WriteLine("Data not saved are kept in memory: " + document_.Path().FullPath());

@@ -71,8 +71,10 @@ struct RecordingViews : DocumentViews {
   void MainViewChanged() override { ++mainViewRedraws; }
   void ActivateMainView() override { ++activations; }
   void FileUsed(const std::string& path) override { used.push_back(path); }
+  void FileUnusable(const std::string& path) override { unusable.push_back(path); }
   std::vector<std::string> titles;
   std::vector<std::string> used;
+  std::vector<std::string> unusable;
   int treeRebuilds = 0;
   int mainViewRedraws = 0;
   int activations = 0;
@@ -494,6 +496,14 @@ TEST_F(DocumentTest, UnreadablePathLeavesAnEmptyDocument) {
   EXPECT_EQ(document.Current()->SeriesCount(), 0);
   EXPECT_EQ(document.Path().FullPath(), missing);
   EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(views.unusable, std::vector<std::string>{missing}) << "dropped from the recent files";
+
+  // A recent file that has gone away; a damaged one stays listed, it can still be looked at.
+  const std::string damaged = dir.File("damaged.dat");
+  std::ofstream(damaged, std::ios::binary) << "Quarbel";
+  commands.OpenNamedFile(dir.File("gone.dat"));
+  commands.OpenNamedFile(damaged);
+  EXPECT_EQ(views.unusable, (std::vector<std::string>{missing, dir.File("gone.dat")}));
 }
 
 TEST_F(DocumentTest, FailedOpenLosesNoUnsavedData) {

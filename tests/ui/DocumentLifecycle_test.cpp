@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,21 @@ class DocumentLifecycleTest : public QObject {
 
     Trigger(frame, "Save (&update)");
     QCOMPARE(core.Messages().Lines().back(), std::string("File is read only. Nothing saved."));
+
+    // A recent file that has gone away leaves the list when it cannot be opened.
+    const std::string moved = path + ".moved";
+    QVERIFY(QFile::rename(QString::fromStdString(path), QString::fromStdString(moved)));
+    QAction* recent = nullptr;
+    for (QAction* action : frame.Commands().Menu("File")->actions())
+      if (action->text() == QString::fromStdString("&1 " + path)) recent = action;
+    QVERIFY(recent != nullptr);
+    recent->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(s.host->Alerts() == std::vector<std::string>{"could not open file for input in OnFileOpen"});
+    const auto& recentFiles = core.RecentFiles().Files();
+    QVERIFY(std::find(recentFiles.begin(), recentFiles.end(), path) == recentFiles.end());
+    for (QAction* action : frame.Commands().Menu("File")->actions())
+      QVERIFY(action->text() != QString::fromStdString("&1 " + path));
     control.Shutdown([] { QCoreApplication::processEvents(); });
   }
 

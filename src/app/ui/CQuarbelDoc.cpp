@@ -18,3 +18,4 @@ void CQuarbelDoc::DataTreeChanged() { emit dataTreeChanged(); }
 void CQuarbelDoc::MainViewChanged() { emit mainViewChanged(); }
 void CQuarbelDoc::ActivateMainView() { emit mainViewActivated(); }
 void CQuarbelDoc::FileUsed(const std::string& path) { emit fileUsed(QString::fromStdString(path)); }
+void CQuarbelDoc::FileUnusable(const std::string& path) { emit fileUnusable(QString::fromStdString(path)); }

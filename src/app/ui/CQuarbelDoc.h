@@ -33,6 +33,7 @@ class CQuarbelDoc : public QObject, public DocumentViews {
   void mainViewChanged();
   void mainViewActivated();
   void fileUsed(const QString& path);
+  void fileUnusable(const QString& path);
 
  private:
   void TitleChanged(const std::string& title) override;
@@ -40,6 +41,7 @@ class CQuarbelDoc : public QObject, public DocumentViews {
   void MainViewChanged() override;
   void ActivateMainView() override;
   void FileUsed(const std::string& path) override;
+  void FileUnusable(const std::string& path) override;
 
   DataDocument data_;
   FileCommands commands_;

@@ -24,6 +24,11 @@ DocumentCommands::DocumentCommands(CMainFrame& frame, QuarbelCore& core, CQuarbe
     core_.RecentFiles().Save(core_.Host());
     frame_.UpdateMenus();
   });
+  connect(&document_, &CQuarbelDoc::fileUnusable, this, [this](const QString& path) {
+    core_.RecentFiles().Remove(path.toStdString());
+    core_.RecentFiles().Save(core_.Host());
+    frame_.UpdateMenus();
+  });
 
   core_.SetDataFileOpener([&commands](const std::string& path) { commands.OpenNamedFile(path); });
   core_.SetDocumentCloser([&commands] { return commands.CloseDocument(); });
