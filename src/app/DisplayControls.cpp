@@ -226,12 +226,16 @@ void DisplayControls::AfterSettingsReplaced() {
   ShowControls();
 }
 
+// A running acquisition reads the current settings while it records: the whole record (channel count and
+// descriptors included) is replaced only while idle.
 void DisplayControls::Undo() {
+  if (!idle_()) return;
   settings_.Undo();
   AfterSettingsReplaced();
 }
 
 void DisplayControls::Redo() {
+  if (!idle_()) return;
   settings_.Redo();
   AfterSettingsReplaced();
 }

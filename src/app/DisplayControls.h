@@ -61,7 +61,7 @@ class DisplayControls {
   static bool IsOn(const SettingsRecord& settings, Toggle toggle);
   void SetRedrawShowsNumbers(bool numbers);
 
-  // --- undo ring
+  // --- undo ring (only while idle)
   void Undo();
   void Redo();
 

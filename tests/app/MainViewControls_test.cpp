@@ -114,6 +114,20 @@ TEST_F(DisplayControlsTest, ChangesPushSnapshotsOnlyWhileIdle) {
   EXPECT_EQ(Current().displayGain[0], 1.0);
   controls.Redo();
   EXPECT_EQ(Current().displayGain[0], 2.0);
+
+  // While recording, undo and redo would swap the record (channel count included) under the recording.
+  EXPECT_TRUE(controls.SetChannelCount(3));
+  idle = false;
+  for (int step = 0; step < 2; ++step) {
+    controls.Undo();
+    EXPECT_EQ(Current().numberOfChannels, 3);
+    EXPECT_EQ(display.DisplayedChannels(), 3);
+    controls.Redo();
+    EXPECT_EQ(Current().numberOfChannels, 3);
+  }
+  idle = true;
+  controls.Undo();
+  EXPECT_EQ(Current().numberOfChannels, 1);
 }
 
 TEST_F(DisplayControlsTest, ChannelRules) {
