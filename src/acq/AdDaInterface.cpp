@@ -146,13 +146,15 @@ bool AdDaInterface::GetDeviceName(std::string& name) {
   return true;
 }
 
+bool AdDaInterface::ElementsRefuses(const char* alertText) {
+  if (kind_.load() != InterfaceKind::ElementsUsb) return false;
+  host_.Alert(alertText);
+  return true;
+}
+
 bool AdDaInterface::ErrorOccured() {
-  const InterfaceKind kind = kind_.load();
-  if (kind == InterfaceKind::Offline) return false;
-  if (kind == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN ErrorOccured()");
-    return true;
-  }
+  if (kind_.load() == InterfaceKind::Offline) return false;
+  if (ElementsRefuses("ERROR IN ErrorOccured()")) return true;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->ErrorOccured();
 }
@@ -246,10 +248,7 @@ std::int32_t AdDaInterface::NDac() {
 
 std::int16_t AdDaInterface::read(int adcInput) {
   if (Offline()) return static_cast<std::int16_t>(host_.Random());
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN read;");
-    return 0;
-  }
+  if (ElementsRefuses("ERROR IN read;")) return 0;
   AdDaBackend* backend = CurrentBackend();
   return backend ? backend->Read(adcInput) : 0;
 }
@@ -338,10 +337,7 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
     emulation_.StartSweep(channels, points, sampleIntervalS, output, stimulus);
     return true;
   }
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN StimAndSampleSeveralChannels;");
-    return false;
-  }
+  if (ElementsRefuses("ERROR IN StimAndSampleSeveralChannels;")) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->StimAndSampleSeveralChannels(channels, adcInputs, dacOutput, points, sampleIntervalS,
                                                           output, stimulus, scratch);
@@ -370,10 +366,7 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
 
 bool AdDaInterface::ScanProgress(std::int32_t& pointsAvailable) {
   if (Offline()) return emulation_.ScanProgress(pointsAvailable);
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN ScanProgress;");
-    return false;
-  }
+  if (ElementsRefuses("ERROR IN ScanProgress;")) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->ScanProgress(pointsAvailable);
 }
@@ -392,10 +385,7 @@ bool AdDaInterface::ScanProgressWithClippingCheck(std::int32_t& pointsAvailable)
 
 void AdDaInterface::BreakStimAndSample() {
   if (Offline()) return;
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN BreakStimAndSample()");
-    return;
-  }
+  if (ElementsRefuses("ERROR IN BreakStimAndSample()")) return;
   if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
 }
 
@@ -420,10 +410,7 @@ bool AdDaInterface::GapFreeSeveralChannels(int channels, std::span<const std::in
   }
   gapFreeChannels_ = channels;
   if (Offline()) return emulation_.StartGapFree(channels, bufferPoints, sampleIntervalS);
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN GapFreeSeveralChannels");
-    return false;
-  }
+  if (ElementsRefuses("ERROR IN GapFreeSeveralChannels")) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->GapFreeSeveralChannels(channels, adcInputs, bufferPoints, sampleIntervalS);
 }
@@ -432,8 +419,7 @@ void AdDaInterface::ScanGapFreeProgress(std::span<std::int16_t> destination, std
   pointsDelivered = 0;
   if (Offline()) {
     emulation_.ScanGapFreeProgress(destination, pointsDelivered);
-  } else if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN ScanGapFreeProgress");
+  } else if (ElementsRefuses("ERROR IN ScanGapFreeProgress")) {
     return;
   } else if (AdDaBackend* backend = CurrentBackend()) {
     backend->ScanGapFreeProgress(destination, pointsDelivered);
@@ -448,10 +434,7 @@ void AdDaInterface::StopGapFreeScan() {
     emulation_.StopGapFree();
     return;
   }
-  if (kind_.load() == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN StopGapFreeScan()");
-    return;
-  }
+  if (ElementsRefuses("ERROR IN StopGapFreeScan()")) return;
   if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
 }
 
@@ -525,11 +508,7 @@ void AdDaInterface::BreakContinuousSealTestProgress() {
 bool AdDaInterface::SetDigitalLine(int line, bool high) {
   if (line < 0 || line >= digitalLineCount_.load()) return false;
   if (!Offline()) {
-    const InterfaceKind kind = kind_.load();
-    if (kind == InterfaceKind::ElementsUsb) {
-      host_.Alert("ERROR IN SetDigIOLow(int channel)");
-      return false;
-    }
+    if (ElementsRefuses("ERROR IN SetDigIOLow(int channel)")) return false;
     AdDaBackend* backend = CurrentBackend();
     const std::uint16_t word = DigitalOutputWord();
     if (!backend || !(high ? backend->SetDigIOHigh(line, word) : backend->SetDigIOLow(line, word))) return false;
@@ -545,10 +524,7 @@ bool AdDaInterface::SetDigIOHigh(int line) { return SetDigitalLine(line, true); 
 bool AdDaInterface::SetState(std::uint64_t mask, int lineCount) {
   const InterfaceKind kind = kind_.load();
   if (IsItc(kind)) return DoSetDigIO(static_cast<std::uint16_t>(mask & 0xffffu));
-  if (kind == InterfaceKind::ElementsUsb) {
-    host_.Alert("ERROR IN SetState");
-    return false;
-  }
+  if (ElementsRefuses("ERROR IN SetState")) return false;
   const int lines = std::clamp(lineCount, 0, static_cast<int>(digitalLineCount_.load()));
   for (int line = 0; line < lines; ++line) {
     if ((mask >> line) & 1u) {

@@ -126,6 +126,8 @@ class AdDaInterface {
   enum class Converter { Adc, Dac };
   double FullScaleVolts(Converter converter);
   void CopyClippingCheckFromSettings();
+  // The Elements device answers an operation it cannot do with its own alert; true when it did.
+  bool ElementsRefuses(const char* alertText);
   void CheckClipping(const std::int16_t* samples, std::int64_t count);
   bool SetDigitalLine(int line, bool high);
 
