@@ -12,8 +12,6 @@ void QuarbelCore::ConstructFrameState() {
   const InterfaceStartResult started =
       interfaceStarter_ ? interfaceStarter_(interface_.kind) : InterfaceStartResult::InitialisationFailed;
   interface_.ApplyStartResult(host_, started);
-  dataFileDirectory_ = host_.ProfileString(kDataFileSection, kDataFileEntry);
-  dataFileName_ = kDefaultDataFileName;
   settings_.FillUndoRing();
   interface_.DeriveDigitalInputMonitoring();
 }

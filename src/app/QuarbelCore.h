@@ -21,10 +21,6 @@ class HostPort;
 // The Qt application builds its windows around one instance.
 class QuarbelCore {
  public:
-  static constexpr const char* kDataFileSection = "DataFileNameSection";
-  static constexpr const char* kDataFileEntry = "DataFileNameItem";
-  static constexpr const char* kDefaultDataFileName = "data.dat";
-
   // Initialises the interface of a kind and reads ADC input 0 once.
   using InterfaceStarter = std::function<InterfaceStartResult(int kind)>;
 
@@ -50,7 +46,8 @@ class QuarbelCore {
   void SetWorkersRunningQuery(std::function<bool()> query) { workersRunning_ = std::move(query); }
 
   // The main frame's start-up work that needs no window, in order: the interface choice from the profile,
-  // the interface start, the data-file folder and name, the undo ring, digital-input monitoring.
+  // the interface start, the undo ring, digital-input monitoring. (The data document reads the data-file
+  // folder itself.)
   void ConstructFrameState();
   // The interface line and a line with a single blank (the message window's first drawing).
   void WriteInterfaceLine();
@@ -63,9 +60,6 @@ class QuarbelCore {
   // The document's step of the shutdown: false keeps the window open.
   void SetDocumentCloser(std::function<bool()> close) { closeDocument_ = std::move(close); }
   const std::vector<std::string>& OpenRequests() const { return openRequests_; }
-
-  const std::string& DataFileDirectory() const { return dataFileDirectory_; }
-  const std::string& DataFileName() const { return dataFileName_; }
 
   // The shutdown steps this core owns, around the window's wait (skipped while no worker runs, as there is
   // nothing to wait for) and frame destruction.
@@ -83,8 +77,6 @@ class QuarbelCore {
   InterfaceStarter interfaceStarter_;
   std::function<std::string()> deviceName_;
   std::function<bool()> workersRunning_;
-  std::string dataFileDirectory_;
-  std::string dataFileName_ = kDefaultDataFileName;
   std::vector<std::string> openRequests_;
   std::function<void(const std::string&)> openDataFile_;
   std::function<bool()> closeDocument_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "app/DataFilePath.h"
 #include "app/FirstDrawing.h"
 #include "app/FrameAcquisition.h"
 #include "app/InterfaceChoice.h"
@@ -110,8 +111,11 @@ TEST(QuarbelCore, WithoutAnInterfaceStarterTheProgramWorksOfflineAndSaysSo) {
   EXPECT_FALSE(core.Interface().interfaceOn);
   EXPECT_FALSE(core.Interface().digitalInputMonitoring);
   EXPECT_TRUE(core.Interface().monitorNidaq);
-  EXPECT_EQ(core.DataFileDirectory(), "/data/cells");
-  EXPECT_EQ(core.DataFileName(), "data.dat");
+  // The data-file folder and name belong to the data document, which reads them from the same profile.
+  DataFilePath dataFile;
+  dataFile.ReadDirectoryFromProfile(host);
+  EXPECT_EQ(dataFile.Directory(), "/data/cells");
+  EXPECT_EQ(dataFile.FileName(), "data.dat");
   core.WriteInterfaceLine();
   EXPECT_EQ(host.Lines(), (std::vector<std::string>{"Could not initialize interface: will work offline.", " "}));
   EXPECT_TRUE(host.Alerts().empty());
