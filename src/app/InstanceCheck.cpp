@@ -1,19 +1,14 @@
 #include "app/InstanceCheck.h"
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "base/HostPort.h"
+#include "base/TextCase.h"
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool IsProcessFolderName(const std::string& name) {
   if (name.empty()) return false;
@@ -63,13 +58,13 @@ bool HasEnded(const std::filesystem::path& folder) {
 }  // namespace
 
 bool InstanceCheck::MultipleInstancesAllowed(HostPort& host) {
-  return Upper(host.ProfileString(kSection, kEntry)) == "YES";
+  return EqualsNoCase(host.ProfileString(kSection, kEntry), "YES");
 }
 
 bool InstanceCheck::NameMatches(const std::string& executableName) {
   const std::size_t length = std::strlen(kProgramName);
   if (executableName.size() < length) return false;
-  return Upper(executableName.substr(executableName.size() - length)) == kProgramName;
+  return UpperCase(executableName.substr(executableName.size() - length)) == kProgramName;
 }
 
 int InstanceCheck::CountMatches(const std::vector<std::string>& executableNames) {

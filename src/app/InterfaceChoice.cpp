@@ -1,23 +1,14 @@
 #include "app/InterfaceChoice.h"
 
 #include "base/HostPort.h"
-
-namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
+#include "base/TextCase.h"
 
 int InterfaceChoice::KindFromProfileText(const std::string& text) {
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '6') return text[0] - '0';
   return kOffline;
 }
 
-bool InterfaceChoice::FlagFromProfileText(const std::string& text) { return Upper(text) == "YES"; }
+bool InterfaceChoice::FlagFromProfileText(const std::string& text) { return EqualsNoCase(text, "YES"); }
 
 void InterfaceChoice::ReadFromProfile(HostPort& host) {
   const std::string kindText = host.ProfileString(kSection, kKindEntry);
