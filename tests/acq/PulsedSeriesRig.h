@@ -246,10 +246,39 @@ inline std::unique_ptr<QrStimulation> MakeSequence(const std::string& name,
 }
 
 // Everything a pulsed series touches, wired as the main frame would, with the series control on top.
+// One step of the stepped clock while a series runs.
+inline constexpr double kStepMs = 1.0;
+
+// Steps the stepped clock in 1 ms steps while `control` runs a series, calling eachStep before every step, until
+// no series runs, every thread is reaped (an end message may start the next series) and idle() holds. false when
+// that took more than maxSimulatedMs, or the worker did not react in real time.
+inline bool StepUntilSeriesEnds(SteppedHost& host, PulsedSeriesControl& control, double maxSimulatedMs,
+                                const std::function<bool()>& idle = {}, const std::function<void()>& eachStep = {}) {
+  const double until = host.NowMs() + maxSimulatedMs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    if (!control.SeriesRunning()) {
+      host.PumpMessages();
+      if (control.Reap() && !control.SeriesRunning() && (!idle || idle())) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+      continue;
+    }
+    if (eachStep) eachStep();
+    if (host.NowMs() > until) return false;
+    if (!host.Step(kStepMs, [&control] { return !control.SeriesRunning(); })) return false;
+  }
+}
+
+// Steps the stepped clock for ms while `control` runs a series.
+inline void StepWhileSeriesRuns(SteppedHost& host, PulsedSeriesControl& control, double ms) {
+  const double until = host.NowMs() + ms;
+  while (host.NowMs() < until && control.SeriesRunning())
+    host.Step(kStepMs, [&control] { return !control.SeriesRunning(); });
+}
+
 class PulsedSeriesRig {
  public:
-  static constexpr double kStepMs = 1.0;
-
   PulsedSeriesRig() {
     buffers.Ensure(1000);  // as the main frame does at construction
     adda.SetSettingsSource([this] { return &settings; });
@@ -280,32 +309,13 @@ class PulsedSeriesRig {
     return added;
   }
 
-  // Steps the clock while a series runs, calling eachStep before every step, until no series runs and every
-  // thread is reaped (an end message may start the next series). false when that took more than maxSimulatedMs,
-  // or the worker did not react in real time.
+  // Steps the clock until the series has ended and every thread is reaped; see StepUntilSeriesEnds.
   bool RunUntilEnd(double maxSimulatedMs = 120000.0, const std::function<void()>& eachStep = {}) {
-    const double until = host.NowMs() + maxSimulatedMs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      if (!control.SeriesRunning()) {
-        host.PumpMessages();
-        if (control.Reap() && !control.SeriesRunning()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-        continue;
-      }
-      if (eachStep) eachStep();
-      if (host.NowMs() > until) return false;
-      if (!host.Step(kStepMs, [this] { return !control.SeriesRunning(); })) return false;
-    }
+    return StepUntilSeriesEnds(host, control, maxSimulatedMs, {}, eachStep);
   }
 
   // Steps the clock for ms, with the series running.
-  void RunFor(double ms) {
-    const double until = host.NowMs() + ms;
-    while (host.NowMs() < until && control.SeriesRunning())
-      host.Step(kStepMs, [this] { return !control.SeriesRunning(); });
-  }
+  void RunFor(double ms) { StepWhileSeriesRuns(host, control, ms); }
 
   bool Run(QrStimulation* sequence, double maxSimulatedMs = 120000.0) {
     return control.StartSeries(sequence) && RunUntilEnd(maxSimulatedMs);

@@ -15,8 +15,6 @@
 // moves only when the test steps it and window messages delivered on the test thread (as on the UI thread).
 class MainViewParts {
  public:
-  static constexpr double kStepMs = 1.0;
-
   MainViewParts() {
     buffers.Ensure(1000);
     adda.SetSettingsSource([this] { return &settings.Current(); });
@@ -37,28 +35,11 @@ class MainViewParts {
 
   // Steps the clock until idle() holds and every thread is reaped.
   bool RunUntil(const std::function<bool()>& idle, double maxSimulatedMs = 60000.0) {
-    const double until = host.NowMs() + maxSimulatedMs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      if (!control.SeriesRunning()) {
-        host.PumpMessages();
-        if (control.Reap() && !control.SeriesRunning() && idle()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-        continue;
-      }
-      if (host.NowMs() > until) return false;
-      if (!host.Step(kStepMs, [this] { return !control.SeriesRunning(); })) return false;
-    }
+    return StepUntilSeriesEnds(host, control, maxSimulatedMs, idle);
   }
 
   // Steps the clock for ms while a series runs.
-  void RunFor(double ms) {
-    const double until = host.NowMs() + ms;
-    while (host.NowMs() < until && control.SeriesRunning()) {
-      host.Step(kStepMs, [this] { return !control.SeriesRunning(); });
-    }
-  }
+  void RunFor(double ms) { StepWhileSeriesRuns(host, control, ms); }
 
   SteppedHost host;
   SettingsSets settings{host};
