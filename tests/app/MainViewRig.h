@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "../acq/PulsedSeriesRig.h"
 #include "app/MainViewCore.h"
