@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/TraceWindowModel.h"
-#include "app/ui/QtTraceCanvas.h"
+#include "app/trace/TraceWindowModel.h"
+#include "app/ui/view/QtTraceCanvas.h"
 
 namespace {
 

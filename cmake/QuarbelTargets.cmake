@@ -1,10 +1,18 @@
-# Every source folder is one library; its .cpp files are picked up by glob so that
-# adding a file needs no edit here.  A folder without sources yet is an INTERFACE library.
+# Every source folder is one library; its .cpp files are picked up by glob (never across folders) so that
+# adding a file needs no edit here.  A folder without sources yet is an INTERFACE library.  QT marks a
+# folder of Qt classes (moc runs on its headers).
 function(quarbel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_QT)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(APPEND sources ${headers})
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
+    if(ARG_QT)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   else()

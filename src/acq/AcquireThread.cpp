@@ -14,7 +14,7 @@
 #include "acq/GaussianFilter.h"
 #include "acq/InterfaceConversions.h"
 #include "acq/PulsedSeriesFrame.h"
-#include "acq/WindowMessages.h"
+#include "base/WindowMessages.h"
 #include "base/TimeStamp.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"

@@ -10,7 +10,7 @@
 #include "acq/AcquisitionContext.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/PulsedSeriesFrame.h"
-#include "acq/WindowMessages.h"
+#include "base/WindowMessages.h"
 #include "data/DataFile.h"
 #include "data/RecordingReadings.h"
 #include "stim/QrStimulation.h"

@@ -15,20 +15,20 @@
 #include <chrono>
 #include <thread>
 
-#include "app/FirstDrawing.h"
-#include "app/QuarbelCore.h"
-#include "app/ShutdownSequence.h"
-#include "app/WindowPlacement.h"
-#include "app/ui/CQuarbelDoc.h"
-#include "app/ui/CQuarbelView.h"
+#include "app/shell/FirstDrawing.h"
+#include "app/shell/QuarbelCore.h"
+#include "app/shell/ShutdownSequence.h"
+#include "app/shell/WindowPlacement.h"
+#include "data/ui/CQuarbelDoc.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/CommandView.h"
 #include "app/ui/DocumentCommands.h"
-#include "app/ui/InterfaceDiag.h"
+#include "app/ui/dialogs/InterfaceDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFrameMessages.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/MainViewPane.h"
-#include "app/ui/QtHost.h"
+#include "base/ui/QtHost.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   ConnectCommands();
   document_ = std::make_unique<CQuarbelDoc>(host_, core_.Settings());
   documentCommands_ = std::make_unique<DocumentCommands>(*this, core_, *document_);
-  mainView_->Attach(*this);
+  mainView_->Attach(*this, *document_);
   setAcceptDrops(true);
 }
 
@@ -77,13 +77,8 @@ void CMainFrame::ConnectCommands() {
   commands_->ConnectCommand("Edit", "Clear message &window", [this] { ClearMessages(); });
   commands_->ConnectCommand("Online Analysis", "Show/Hide", [this] { ToggleOnlinePlot(); });
   commands_->ConnectCommand("Help", "&About Quarbel...", [this] { ShowAbout(); });
-  auto* nextPane = new QAction(this);
-  nextPane->setShortcut(QKeySequence(Qt::Key_F6));
-  connect(nextPane, &QAction::triggered, this, [this] { panes_->FocusNextPane(1); });
-  auto* previousPane = new QAction(this);
-  previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-  connect(previousPane, &QAction::triggered, this, [this] { panes_->FocusNextPane(-1); });
-  addActions({nextPane, previousPane});
+  AddKey(QKeySequence(Qt::Key_F6), [this] { panes_->FocusNextPane(1); });
+  AddKey(QKeySequence(Qt::SHIFT | Qt::Key_F6), [this] { panes_->FocusNextPane(-1); });
 }
 
 std::vector<PlacementRect> CMainFrame::AvailableScreens() {
@@ -134,6 +129,25 @@ void CMainFrame::RunFirstDrawing() {
   if (CQuarbelView* view = mainView_->View()) view->RefreshControls();
   UpdateMenus();
 }
+
+QAction* CMainFrame::Action(const QString& menu, const QString& text) const { return commands_->Action(menu, text); }
+
+QMenu* CMainFrame::Menu(const QString& title) const { return commands_->Menu(title); }
+
+void CMainFrame::ConnectCommand(const QString& menu, const QString& text, std::function<void()> handler) {
+  commands_->ConnectCommand(menu, text, std::move(handler));
+}
+
+void CMainFrame::AddKey(const QKeySequence& key, std::function<void()> handler) {
+  auto* action = new QAction(this);
+  action->setShortcut(key);
+  connect(action, &QAction::triggered, this, std::move(handler));
+  addAction(action);
+}
+
+void CMainFrame::ReplacePane(Pane pane, QWidget* widget) { panes_->ReplacePane(pane, widget); }
+
+QWidget* CMainFrame::PaneWidget(Pane pane) const { return panes_->PaneWidget(pane); }
 
 void CMainFrame::UpdateMenus() {
   commands_->UpdateRecentFiles(core_.RecentFiles().Files(),

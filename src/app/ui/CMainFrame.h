@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ui/FrameInterface.h"
+
 class CQuarbelDoc;
 class CommandView;
 class DocumentCommands;
@@ -19,7 +21,7 @@ struct PlacementRect;
 
 // The main window: toolbar, menus, the four panes, the start-up questions at the first drawing, files
 // dropped on it, its placement across restarts, and the shutdown when it closes.
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public FrameInterface {
   Q_OBJECT
 
  public:
@@ -30,8 +32,16 @@ class CMainFrame : public QMainWindow {
   // Shows the window with the stored placement (moved onto a screen if needed), else maximised, and
   // schedules the main view's first drawing.
   void ShowAtStart();
-  // Brings the menu up to date: recent files and Execute entries.
-  void UpdateMenus();
+  // FrameInterface
+  QWidget& Window() override { return *this; }
+  QAction* Action(const QString& menu, const QString& text) const override;
+  QMenu* Menu(const QString& title) const override;
+  void ConnectCommand(const QString& menu, const QString& text, std::function<void()> handler) override;
+  void AddKey(const QKeySequence& key, std::function<void()> handler) override;
+  void UpdateMenus() override;
+  void ReplacePane(Pane pane, QWidget* widget) override;
+  QWidget* PaneWidget(Pane pane) const override;
+  void SetDataFileQuestion(std::function<bool()> ask) override { askForDataFile_ = std::move(ask); }
 
   MainFrameCommands& Commands() const { return *commands_; }
   MainFramePanes& Panes() const { return *panes_; }
@@ -44,10 +54,6 @@ class CMainFrame : public QMainWindow {
   void OpenInterfaceDialog();
   void ToggleOnlinePlot();
   void ClearMessages();
-
-  // Asks for the data file to write at the first drawing when storing is on; false when none results.
-  // Unset, no data file results and storing is switched off.
-  void SetDataFileQuestion(std::function<bool()> ask) { askForDataFile_ = std::move(ask); }
 
   static std::vector<PlacementRect> AvailableScreens();
 

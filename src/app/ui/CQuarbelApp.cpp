@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "app/InstanceCheck.h"
-#include "app/QuarbelCore.h"
+#include "app/shell/InstanceCheck.h"
+#include "app/shell/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/QtHost.h"
+#include "base/ui/QtHost.h"
 
 QString CQuarbelApp::ClipboardMimeType() { return QString("application/x-%1").arg(kClipboardFormat); }
 

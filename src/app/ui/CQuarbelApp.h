@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/QtHost.h"
+#include "base/ui/QtHost.h"
 
 class CMainFrame;
 class QuarbelCore;

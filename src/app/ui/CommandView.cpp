@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/MessageLineStore.h"
+#include "base/MessageLineStore.h"
 
 CommandView::CommandView(MessageLineStore& store, QWidget* parent) : QWidget(parent), store_(store) {
   setObjectName("CommandView");

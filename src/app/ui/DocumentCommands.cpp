@@ -1,16 +1,17 @@
 #include "app/ui/DocumentCommands.h"
 
-#include "app/QuarbelCore.h"
-#include "app/WindowMessageTable.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/CQuarbelDoc.h"
-#include "app/ui/MainFrameCommands.h"
+#include <QWidget>
 
-DocumentCommands::DocumentCommands(CMainFrame& frame, QuarbelCore& core, CQuarbelDoc& document)
+#include "app/shell/QuarbelCore.h"
+#include "base/WindowMessageTable.h"
+#include "data/ui/CQuarbelDoc.h"
+#include "base/ui/FrameInterface.h"
+
+DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document)
     : frame_(frame), core_(core), document_(document) {
   using OpenMode = FileCommands::OpenMode;
   FileCommands& commands = document_.Commands();
-  MainFrameCommands& menu = frame_.Commands();
+  FrameInterface& menu = frame_;
   menu.ConnectCommand("File", "&New", [&commands] { commands.NewFile(); });
   menu.ConnectCommand("File", "&Open read only", [&commands] { commands.OnFileOpen(OpenMode::kReadOnly); });
   menu.ConnectCommand("File", "Open &Modify", [&commands] { commands.OnFileOpen(OpenMode::kModify); });
@@ -18,7 +19,7 @@ DocumentCommands::DocumentCommands(CMainFrame& frame, QuarbelCore& core, CQuarbe
   menu.ConnectCommand("File", "Save &As...", [&commands] { commands.SaveAs(); });
   menu.ConnectCommand("File", "Recover last unsaved series", [&commands] { commands.RecoverUnsaved(); });
 
-  connect(&document_, &CQuarbelDoc::titleChanged, &frame_, &QWidget::setWindowTitle);
+  connect(&document_, &CQuarbelDoc::titleChanged, &frame_.Window(), &QWidget::setWindowTitle);
   connect(&document_, &CQuarbelDoc::fileUsed, this, [this](const QString& path) {
     core_.RecentFiles().Add(path.toStdString());
     core_.RecentFiles().Save(core_.Host());
@@ -48,7 +49,7 @@ void DocumentCommands::SetSelectionSource(SelectionSource source) {
   selection_ = std::move(source);
   if (deleteConnected_ || !selection_) return;
   deleteConnected_ = true;
-  frame_.Commands().ConnectCommand("Edit", "Delete item", [this] {
+  frame_.ConnectCommand("Edit", "Delete item", [this] {
     if (!selection_) return;
     if (const auto selected = selection_()) document_.Commands().DeleteTreeItem(*selected);
   });

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/FileCommands.h"
+#include "data/document/FileCommands.h"
 
-class CMainFrame;
+class FrameInterface;
 class CQuarbelDoc;
 class QuarbelCore;
 
@@ -20,14 +20,14 @@ class DocumentCommands : public QObject {
  public:
   using SelectionSource = std::function<std::optional<FileCommands::TreeSelection>()>;
 
-  DocumentCommands(CMainFrame& frame, QuarbelCore& core, CQuarbelDoc& document);
+  DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document);
   ~DocumentCommands() override;
 
   // The data tree's selection for "Delete item"; the entry is enabled once there is one.
   void SetSelectionSource(SelectionSource source);
 
  private:
-  CMainFrame& frame_;
+  FrameInterface& frame_;
   QuarbelCore& core_;
   CQuarbelDoc& document_;
   SelectionSource selection_;

@@ -1,6 +1,6 @@
 #include "app/ui/MainFrameMessages.h"
 
-#include "app/WindowMessageTable.h"
+#include "base/WindowMessageTable.h"
 #include "base/HostPort.h"
 
 MainFrameMessages::MainFrameMessages(HostPort& host, WindowMessageTable& table) : host_(host), table_(table) {

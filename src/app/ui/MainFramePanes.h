@@ -3,6 +3,8 @@
 #include <QSize>
 #include <array>
 
+#include "base/ui/FrameInterface.h"
+
 class CommandView;
 class MessageLineStore;
 class QSplitter;
@@ -13,7 +15,11 @@ class QWidget;
 // views are created: main view, data tree, front panel, message view.
 class MainFramePanes {
  public:
-  enum Pane { MainView = 0, DataTree = 1, FrontPanel = 2, MessageView = 3 };
+  using Pane = FrameInterface::Pane;
+  static constexpr Pane MainView = FrameInterface::MainView;
+  static constexpr Pane DataTree = FrameInterface::DataTree;
+  static constexpr Pane FrontPanel = FrameInterface::FrontPanel;
+  static constexpr Pane MessageView = FrameInterface::MessageView;
   static constexpr int kPaneCount = 4;
   static constexpr int kMessageViewIdealHeight = 50;
 

@@ -5,14 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "app/AcquisitionGuard.h"
-#include "app/FrameAcquisition.h"
-#include "app/QuarbelCore.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/CQuarbelDoc.h"
-#include "app/ui/CQuarbelView.h"
-#include "app/ui/MainFramePanes.h"
-#include "app/ui/ViewCommands.h"
+#include "data/document/AcquisitionGuard.h"
+#include "app/shell/FrameAcquisition.h"
+#include "app/shell/QuarbelCore.h"
+#include "base/ui/FrameInterface.h"
+#include "data/ui/CQuarbelDoc.h"
+#include "app/ui/view/CQuarbelView.h"
+#include "app/ui/view/ViewCommands.h"
 
 namespace {
 
@@ -60,15 +59,15 @@ MainViewPane::~MainViewPane() {
   delete view_;  // before what its core works on
 }
 
-void MainViewPane::Attach(CMainFrame& frame) {
+void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   if (view_ != nullptr) return;
-  DataDocument& data = frame.Document().Data();
+  DataDocument& data = document.Data();
   FrameAcquisition& acquisition = *acquisition_;
   acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
   data.ShareModifiedFlag(acquisition.State().dataModified);
 
   MainViewServices services;
-  FileCommands& files = frame.Document().Commands();
+  FileCommands& files = document.Commands();
   services.askForDataFile = [&files] { return files.AskForDataFile(); };
   services.printDataSize = [&data] { data.PrintDataSize(); };
   view_ = new CQuarbelView(
@@ -77,19 +76,19 @@ void MainViewPane::Attach(CMainFrame& frame) {
       std::move(services));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
-  frame.Panes().ReplacePane(MainFramePanes::MainView, view_);
+  frame.ReplacePane(FrameInterface::MainView, view_);
   // After a file command the view shows no sweep and its controls what the command left (storing).
   CQuarbelView* shown = view_;
-  QObject::connect(&frame.Document(), &CQuarbelDoc::mainViewChanged, view_, [shown] {
+  QObject::connect(&document, &CQuarbelDoc::mainViewChanged, view_, [shown] {
     shown->Core().Display().ClearScreen();
     shown->RefreshControls();
   });
-  QObject::connect(&frame.Document(), &CQuarbelDoc::mainViewActivated, view_, [shown] { shown->setFocus(); });
-  commands_ = new ViewCommands(frame, frame.Commands(), *view_);
-  commands_->SetDataTreePane(frame.Panes().PaneWidget(MainFramePanes::DataTree));
+  QObject::connect(&document, &CQuarbelDoc::mainViewActivated, view_, [shown] { shown->setFocus(); });
+  commands_ = new ViewCommands(frame, *view_);
+  commands_->SetDataTreePane(frame.PaneWidget(FrameInterface::DataTree));
 
   AcquisitionCommands& commands = view.Commands();
-  frame.Document().ConnectAcquisition(AcquisitionGuard(
+  document.ConnectAcquisition(AcquisitionGuard(
                                           [&commands] {
                                             if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
                                             return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
@@ -101,7 +100,7 @@ void MainViewPane::Attach(CMainFrame& frame) {
                                           }),
                                       acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
-  closeFilter_ = new BreakOnClose(&frame, commands, acquisition.State());
+  closeFilter_ = new BreakOnClose(&frame.Window(), commands, acquisition.State());
 }
 
 void MainViewPane::FirstDrawing() {

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-class CMainFrame;
+class CQuarbelDoc;
+class FrameInterface;
 class CQuarbelView;
 class FrameAcquisition;
 class HostPort;
@@ -20,7 +21,7 @@ class MainViewPane {
   MainViewPane(const MainViewPane&) = delete;
   MainViewPane& operator=(const MainViewPane&) = delete;
 
-  void Attach(CMainFrame& frame);
+  void Attach(FrameInterface& frame, CQuarbelDoc& document);
   void FirstDrawing();
 
   FrameAcquisition& Acquisition() { return *acquisition_; }

@@ -1,8 +1,0 @@
-#include "app/AcquisitionGuard.h"
-
-bool AcquisitionGuard::Allows() const {
-  const Running running = running_ ? running_() : Running::kNothing;
-  if (running == Running::kRecording) return false;
-  if (running == Running::kSealTest && stopSealTest_) stopSealTest_();
-  return true;
-}

@@ -1,0 +1,77 @@
+#include "app/trace/TraceWindowModel.h"
+
+#include <algorithm>
+
+void TraceWindowModel::SetSize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  scalingValid_ = false;
+}
+
+const TraceScaling& TraceWindowModel::EnsureScaling(const TraceView& view, TraceCanvas& canvas) {
+  if (!scalingValid_) {
+    TraceScaling::Input input;
+    input.points = view.points;
+    input.width = width_;
+    input.height = height_;
+    input.timeWindowFraction = view.timeWindowFraction;
+    input.timeOffsetFraction = view.timeOffsetFraction;
+    input.displayGain = view.displayGain;
+    input.displayOffset = view.displayOffset;
+    input.inverted = view.inverted;
+    scaling_ = TraceScaling::Compute(input);
+    scalingValid_ = true;
+    canvas.ScalingRecomputed();
+  }
+  return scaling_;
+}
+
+void TraceWindowModel::Clear(const TraceView& view, TraceCanvas& canvas) {
+  const TraceScaling& scaling = EnsureScaling(view, canvas);
+  TraceFrame frame;
+  frame.width = width_;
+  frame.height = height_;
+  frame.zeroLine = scaling.zeroLine;
+  frame.scaleBars = ScaleBar::Compute(scaling, height_, view.sampleIntervalMs, view.scaleFactor, view.unit);
+  canvas.ClearWindow(frame);
+}
+
+int TraceWindowModel::DrawRange(std::span<const std::int16_t> display, int first, int last, TracePen pen,
+                                DecimatedPolyline::Extent extent, const TraceView& view,
+                                std::atomic<bool>& clearRequest, TraceCanvas& canvas) {
+  if (dimmedPending_) {
+    dimmedPending_ = false;
+    path_.Clear();
+    DecimatedPolyline::Append(keptSamples_.data(), keptFirst_, keptLast_, keptScaling_,
+                              DecimatedPolyline::Extent::Incremental, path_);
+    canvas.DrawPath(TracePen::Dimmed, path_);
+  }
+  if (first >= last) return first;
+  const TraceScaling& scaling = EnsureScaling(view, canvas);
+  bool clear = last > 0 && !view.overlay && !view.overlayAll && first == 0;
+  if (!clear && first == 0 && !view.overlayAll && clearRequest.load()) clear = true;
+  if (clear) {
+    clearRequest.store(false);
+    Clear(view, canvas);
+  }
+  const int from = std::max({first, scaling.firstVisible, 0});
+  const int to = std::min({last, scaling.lastVisible, static_cast<int>(display.size()) - 1});
+  if (from > to) return last;
+  if (view.dimmedOverlay && pen == TracePen::Trace) {
+    if (first == 0) writtenLast_ = -1;
+    if (keptSamples_.size() <= static_cast<std::size_t>(to)) keptSamples_.resize(static_cast<std::size_t>(to) + 1);
+    std::copy(display.begin() + from, display.begin() + to + 1, keptSamples_.begin() + from);
+    writtenLast_ = std::max(writtenLast_, to);
+  }
+  path_.Clear();
+  DecimatedPolyline::Append(display.data(), from, to, scaling, extent, path_);
+  canvas.DrawPath(pen, path_);
+  return last;
+}
+
+void TraceWindowModel::KeepVisibleRange(bool redrawDimmed) {
+  keptScaling_ = scaling_;
+  keptFirst_ = scaling_.firstVisible;
+  keptLast_ = std::min(scaling_.lastVisible, writtenLast_);
+  dimmedPending_ = redrawDimmed && keptFirst_ <= keptLast_;
+}

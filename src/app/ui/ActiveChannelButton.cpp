@@ -1,7 +1,0 @@
-#include "app/ui/ActiveChannelButton.h"
-
-ActiveChannelButton::ActiveChannelButton(int channel, QWidget* parent)
-    : QCheckBox(QString::number(channel), parent), channel_(channel) {
-  setFocusPolicy(Qt::NoFocus);
-  setObjectName(QString("ActiveChannel%1").arg(channel));
-}

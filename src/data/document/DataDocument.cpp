@@ -1,0 +1,152 @@
+#include "data/document/DataDocument.h"
+
+#include "data/document/DocumentViews.h"
+#include "settings/SettingsSets.h"
+#include "base/HostPort.h"
+#include "base/NumberFormat.h"
+#include "data/DataFile.h"
+
+namespace {
+constexpr const char* kFileFilter = "Data files (*.dat);;All files (*)";
+constexpr std::int64_t kLargestByteCount = 10240;
+constexpr std::int64_t kKilo = 1024;
+}  // namespace
+
+DataDocument::DataDocument(HostPort& host, SettingsSets& settings)
+    : host_(host), settings_(settings), dataModified_(&ownModifiedFlag_), views_(&noViews_) {}
+
+DataDocument::DataDocument(HostPort& host, SettingsSets& settings, std::atomic<bool>& dataModified)
+    : DataDocument(host, settings) {
+  ShareModifiedFlag(dataModified);
+}
+
+void DataDocument::ShareModifiedFlag(std::atomic<bool>& flag) {
+  if (&flag == dataModified_) return;
+  flag = dataModified_->load();
+  dataModified_ = &flag;
+}
+
+DataDocument::~DataDocument() = default;
+
+void DataDocument::SetViews(DocumentViews* views) { views_ = views != nullptr ? views : &noViews_; }
+
+DocumentViews& DataDocument::Views() const { return *views_; }
+
+void DataDocument::ReadDirectoryFromProfile() { path_.ReadDirectoryFromProfile(host_); }
+
+bool DataDocument::ChooseDataFile(Purpose purpose) {
+  std::string proposed = path_.FileName();
+  if (current_ && current_->readOnly != 0) proposed += "bis";
+  const bool holdsSeries = current_ && current_->SeriesCount() > 0;
+  FileChoiceRequest request;
+  request.defaultExtension = "dat";
+  request.filter = kFileFilter;
+  std::optional<std::string> chosen;
+  if (purpose == Purpose::kReading) {
+    request.title = "Data File to read ...";
+    request.initialPath = path_.InitialPathFor(proposed);
+    chosen = host_.ChooseFileToOpen(request);
+  } else {
+    if (holdsSeries) proposed = DataFilePath::NextFileName(proposed);
+    request.title = "Data File to write ...";
+    request.initialPath = path_.InitialPathFor(proposed);
+    chosen = host_.ChooseFileToSave(request);
+  }
+  if (!chosen || chosen->empty()) return false;
+  AcceptChosenPath(*chosen, purpose);
+  return true;
+}
+
+void DataDocument::AcceptChosenPath(const std::string& path, Purpose purpose) {
+  path_.SetFromChosenPath(path);
+  path_.WriteDirectoryToProfile(host_);
+  fileChosen_ = true;
+  // The count describes the data in memory: they stay when a file to write is chosen for them.
+  if (purpose == Purpose::kReading || !current_ || current_->SeriesCount() == 0) dataBytes_ = 0;
+  TitleChanged();
+}
+
+DataDocument::SaveOutcome DataDocument::WriteDataFile() {
+  if (openedFromDisk_ && !host_.Confirm("Overwrite the existing file with this modified one?"))
+    return SaveOutcome::kDeclined;
+  const std::string path = path_.FullPath();
+  host_.WriteLine("Saving on File: " + path);
+  std::string reason;
+  switch (current_->SaveToPath(path, host_, reason)) {
+    case DataFile::SaveResult::kSaved:
+      break;
+    case DataFile::SaveResult::kCouldNotCreate:
+      host_.WriteLine("ould not open file for output in quit procedure ");
+      if (!reason.empty()) host_.WriteLine(path + ": " + reason);
+      host_.Alert("ERROR: DATA NOT SAVED");
+      return SaveOutcome::kFailed;
+    case DataFile::SaveResult::kWriteFailed:
+      host_.WriteLine("could not write file " + path + (reason.empty() ? std::string() : ": " + reason));
+      host_.Alert("ERROR: DATA NOT SAVED");
+      return SaveOutcome::kFailed;
+  }
+  openedFromDisk_ = false;
+  *dataModified_ = false;
+  views_->FileUsed(path);
+  return SaveOutcome::kSaved;
+}
+
+DataDocument::SaveOutcome DataDocument::SaveUpdate() {
+  if (!current_) return SaveOutcome::kNothingToSave;
+  if (current_->readOnly != 0) {
+    host_.WriteLine("File is read only. Nothing saved.");
+    return SaveOutcome::kReadOnly;
+  }
+  if (current_->SeriesCount() == 0) return SaveOutcome::kNothingToSave;
+  if (!fileChosen_ && !ChooseDataFile(Purpose::kWriting)) {
+    host_.Alert("ERROR: DATA NOT SAVED");
+    return SaveOutcome::kCancelled;
+  }
+  return WriteDataFile();
+}
+
+std::string DataDocument::DataSizeLine(std::int64_t bytes) {
+  if (bytes <= kLargestByteCount) return "Data : " + std::to_string(bytes) + " Bytes";
+  const std::int64_t kiloBytes = bytes / kKilo;
+  if (kiloBytes > kKilo) return "Data : " + FormatGeneral(static_cast<double>(kiloBytes) / kKilo, 3) + " MB";
+  return "Data : " + std::to_string(kiloBytes) + " kB";
+}
+
+void DataDocument::PrintDataSize() const { host_.WriteLine(DataSizeLine(dataBytes_)); }
+
+DataFile* DataDocument::FileForSweep(bool firstSweepOfSeries, std::int32_t sampleWidth,
+                                     SweepRouting::Destination* destination) {
+  const SettingsRecord& settings = settings_.Current();
+  const auto route =
+      SweepRouting::Route(settings.storeOnFile != 0, settings.keepLastUnsavedSeries != 0, current_.get());
+  if (destination != nullptr) *destination = route;
+  DataFile* file = SweepRouting::TargetFile(route, firstSweepOfSeries, current_, unsaved_, sampleWidth);
+  if (route == SweepRouting::Destination::kCurrentFile) *dataModified_ = true;
+  return file;
+}
+
+bool DataDocument::HoldsUnsavedData() const {
+  return *dataModified_ && current_ && current_->readOnly == 0 && current_->SeriesCount() > 0;
+}
+
+void DataDocument::ApplyStoringFor(bool readOnly) {
+  SettingsRecord& settings = settings_.Current();
+  if (!storingForcedOff_) userStoringChoice_ = settings.storeOnFile;
+  storingForcedOff_ = readOnly;
+  settings.storeOnFile = readOnly ? 0 : userStoringChoice_;
+}
+
+DataDocument::Naming DataDocument::SaveNaming() const {
+  return Naming{path_, fileChosen_, openedFromDisk_, dataBytes_};
+}
+
+void DataDocument::RestoreNaming(const Naming& naming) {
+  path_ = naming.path;
+  fileChosen_ = naming.fileChosen;
+  openedFromDisk_ = naming.openedFromDisk;
+  dataBytes_ = naming.dataBytes;
+  path_.WriteDirectoryToProfile(host_);
+  TitleChanged();
+}
+
+void DataDocument::TitleChanged() const { views_->TitleChanged(path_.WindowTitle()); }

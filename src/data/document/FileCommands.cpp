@@ -1,0 +1,222 @@
+#include "data/document/FileCommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/HostPort.h"
+#include "data/DataFile.h"
+
+FileCommands::FileCommands(DataDocument& document, AcquisitionGuard guard)
+    : document_(document), guard_(std::move(guard)) {}
+
+void FileCommands::NewFile() {
+  if (!guard_.Allows()) return;
+  document_.SaveUpdate();
+  if (!document_.ChooseDataFile(DataDocument::Purpose::kWriting)) return;
+  document_.CurrentSlot() = std::make_unique<DataFile>();
+  document_.Host().WriteLine("New file opened: " + document_.Path().FullPath());
+  document_.SetOpenedFromDisk(false);
+  document_.SetDataModified(false);
+  document_.SetDataBytes(0);
+  document_.Views().DataTreeChanged();
+  document_.ApplyStoringFor(false);
+  document_.Views().MainViewChanged();
+}
+
+void FileCommands::OnFileOpen(OpenMode mode) {
+  if (!guard_.Allows()) return;
+  document_.SaveUpdate();
+  const DataDocument::Naming before = document_.SaveNaming();
+  if (!document_.ChooseDataFile(DataDocument::Purpose::kReading)) return;
+  ReadChosenFile(mode, before);
+}
+
+void FileCommands::OpenNamedFile(const std::string& path) {
+  if (!guard_.Allows()) return;
+  document_.SaveUpdate();
+  const DataDocument::Naming before = document_.SaveNaming();
+  document_.AcceptChosenPath(path, DataDocument::Purpose::kReading);
+  ReadChosenFile(OpenMode::kReadOnly, before);
+}
+
+void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& before) {
+  HostPort& host = document_.Host();
+  DocumentViews& views = document_.Views();
+  const bool readOnly = mode == OpenMode::kReadOnly;
+  const std::string path = document_.Path().FullPath();
+  host.WriteLine((readOnly ? "Reading from file (read only): " : "Reading from file (modify): ") + path);
+
+  // Read aside, so that the data in memory are replaced only once the outcome is known.
+  auto file = std::make_unique<DataFile>();
+  int version = 0;
+  const DataFile::LoadResult result = file->LoadFromPath(path, version, host);
+  if (result != DataFile::LoadResult::kRead) {
+    host.Alert(result == DataFile::LoadResult::kCouldNotOpen ? "could not open file for input in OnFileOpen"
+                                                             : "ERROR IN READING FILE");
+    if (result == DataFile::LoadResult::kCouldNotOpen) views.FileUnusable(path);
+    if (document_.HoldsUnsavedData()) {
+      document_.RestoreNaming(before);
+      host.WriteLine("Data not saved are kept in memory: " + document_.Path().FullPath());
+      return;
+    }
+    file = std::make_unique<DataFile>();
+    if (result == DataFile::LoadResult::kCouldNotOpen) {
+      document_.CurrentSlot() = std::move(file);
+      document_.SetDataModified(false);
+      views.DataTreeChanged();
+      views.MainViewChanged();
+      return;
+    }
+  }
+  file->readOnly = readOnly ? 1 : 0;
+  document_.CurrentSlot() = std::move(file);
+  document_.SetOpenedFromDisk(true);
+  document_.SetDataModified(false);
+  document_.ApplyStoringFor(readOnly);
+  views.MainViewChanged();
+  document_.SetDataBytes(document_.Current()->DataBytes());
+  document_.PrintDataSize();
+  views.DataTreeChanged();
+  views.ActivateMainView();
+  if (result == DataFile::LoadResult::kRead) views.FileUsed(path);
+}
+
+void FileCommands::SaveUpdate() {
+  if (!guard_.Allows()) return;
+  document_.SaveUpdate();
+}
+
+void FileCommands::SaveAs() {
+  if (!guard_.Allows()) return;
+  std::unique_ptr<DataFile>& current = document_.CurrentSlot();
+  if (!current) current = std::make_unique<DataFile>();
+  if (current->readOnly != 0) {
+    document_.Host().Alert("read only");
+    return;
+  }
+  if (document_.ChooseDataFile(DataDocument::Purpose::kWriting)) document_.SaveUpdate();
+}
+
+void FileCommands::RecoverUnsaved() {
+  if (!guard_.Allows()) return;
+  HostPort& host = document_.Host();
+  std::unique_ptr<DataFile>& unsaved = document_.UnsavedSlot();
+  std::unique_ptr<DataFile>& current = document_.CurrentSlot();
+  if (!unsaved || unsaved->SeriesCount() == 0) {
+    host.Sorry(
+        "No series saved. Make sure that you have checked the flag \"Keep in memory last unsaved series\" in the "
+        "Edit->Flags dialog.");
+    return;
+  }
+  if (current && current->readOnly != 0) {
+    host.Sorry("File is read only. Create first a new data file and then recover the data there!");
+    return;
+  }
+  if (!document_.FileChosen()) {
+    host.Sorry("You have first to create/open a data file. Then you can recover the data.");
+    return;
+  }
+  const std::int64_t bytes = unsaved->DataBytes();
+  if (current) {
+    while (auto series = unsaved->TakeSeriesAt(0)) current->AddSeries(std::move(series));
+  } else {
+    current = std::move(unsaved);
+    current->shownInTree = 0;
+  }
+  document_.AddStoredBytes(bytes);
+  document_.SetDataModified(true);
+  document_.Views().DataTreeChanged();
+}
+
+FileCommands::Deleted FileCommands::DeleteTreeItem(const TreeSelection& selection) {
+  if (!guard_.Allows()) return Deleted::kNothing;
+  const DataFile* current = document_.Current();
+  if (current == nullptr) return Deleted::kNothing;
+  if (current->readOnly != 0) {
+    document_.Host().Sorry("File is read only");
+    return Deleted::kNothing;
+  }
+  Deleted deleted = Deleted::kNothing;
+  switch (selection.kind) {
+    case TreeSelection::Kind::kRoot:
+      deleted = DeleteAll();
+      break;
+    case TreeSelection::Kind::kSeries:
+      deleted = DeleteSeries(selection.seriesIndex);
+      break;
+    case TreeSelection::Kind::kSweep:
+      deleted = DeleteSweep(selection.seriesIndex, selection.sweepIndex);
+      break;
+  }
+  if (deleted != Deleted::kNothing) {
+    document_.PrintDataSize();
+    document_.Views().DataTreeChanged();
+  }
+  return deleted;
+}
+
+FileCommands::Deleted FileCommands::DeleteAll() {
+  HostPort& host = document_.Host();
+  const int seriesCount = document_.Current()->SeriesCount();
+  if (seriesCount == 0) return Deleted::kNothing;
+  if (seriesCount >= 2) {
+    if (!host.Confirm("Really delete all data?") || !host.Confirm("Again: really delete all data?"))
+      return Deleted::kNothing;
+  } else if (!host.Confirm("Really delete series?")) {
+    return Deleted::kNothing;
+  }
+  document_.CurrentSlot().reset();
+  document_.SetDataBytes(0);
+  document_.SetDataModified(false);
+  return Deleted::kAllData;
+}
+
+FileCommands::Deleted FileCommands::DeleteSeries(int seriesIndex) {
+  DataFile& current = *document_.Current();
+  const QrSeries* series = current.SeriesAt(seriesIndex);
+  if (series == nullptr) return Deleted::kNothing;
+  const std::string text = "Really delete series " + std::to_string(seriesIndex + 1) + "\nWhich has " +
+                           std::to_string(series->SweepCount()) + " entries?";
+  if (document_.Host().AskChoice("Delete Series Dialog", text, {"Yes", "No"}) != 0) return Deleted::kNothing;
+  document_.AddStoredBytes(-series->DataBytes());
+  current.RemoveSeriesAt(seriesIndex);
+  document_.SetDataModified(true);
+  return Deleted::kSeries;
+}
+
+FileCommands::Deleted FileCommands::DeleteSweep(int seriesIndex, int sweepIndex) {
+  HostPort& host = document_.Host();
+  if (!host.Confirm("Really delete sweep?")) return Deleted::kNothing;
+  DataFile& current = *document_.Current();
+  QrSeries* series = current.SeriesAt(seriesIndex);
+  if (series == nullptr) {
+    host.Sorry("ERROR in DELETING SERIES");
+    return Deleted::kNothing;
+  }
+  const Sweep* sweep = series->SweepAt(sweepIndex);
+  if (sweep == nullptr) return Deleted::kNothing;
+  document_.AddStoredBytes(-sweep->SweepBytes());
+  series->RemoveSweepAt(sweepIndex);
+  document_.SetDataModified(true);
+  if (series->SweepCount() > 0) return Deleted::kSweep;
+  current.RemoveSeriesAt(seriesIndex);
+  return Deleted::kSweepAndSeries;
+}
+
+bool FileCommands::AskForDataFile() {
+  if (!document_.ChooseDataFile(DataDocument::Purpose::kWriting)) return false;
+  std::unique_ptr<DataFile>& current = document_.CurrentSlot();
+  if (!current) {
+    current = std::make_unique<DataFile>();
+    document_.Views().DataTreeChanged();
+  }
+  return true;
+}
+
+void FileCommands::SaveAfterSeries() { document_.SaveUpdate(); }
+
+bool FileCommands::CloseDocument() {
+  if (!guard_.Allows()) return true;
+  if (document_.SaveUpdate() != DataDocument::SaveOutcome::kFailed) return true;
+  return document_.Host().Confirm("The data could not be saved. Close anyway and lose them?");
+}

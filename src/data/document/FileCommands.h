@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "data/document/AcquisitionGuard.h"
+#include "data/document/DataDocument.h"
+
+// The File menu's commands on the data document and the deletion from the data tree. Every command starts
+// with the acquisition guard; the saves that other parts ask for (after a series) do not.
+class FileCommands {
+ public:
+  enum class OpenMode { kReadOnly, kModify };
+
+  // What the data tree has selected when "Delete" is asked for; indices are zero-based.
+  struct TreeSelection {
+    enum class Kind { kRoot, kSeries, kSweep };
+    Kind kind = Kind::kRoot;
+    int seriesIndex = -1;
+    int sweepIndex = -1;
+  };
+  enum class Deleted { kNothing, kAllData, kSeries, kSweep, kSweepAndSeries };
+
+  FileCommands(DataDocument& document, AcquisitionGuard guard = {});
+  void SetGuard(AcquisitionGuard guard) { guard_ = std::move(guard); }
+
+  void NewFile();
+  void OnFileOpen(OpenMode mode);
+  // A file named on the command line, chosen from the recent files or dropped on the window: opened read only.
+  void OpenNamedFile(const std::string& path);
+  void SaveUpdate();
+  void SaveAs();
+  void RecoverUnsaved();
+  Deleted DeleteTreeItem(const TreeSelection& selection);
+
+  // The question for a data file to store into (start-up, store toggle): a file dialog for writing; a chosen
+  // name without data gives an empty data file to fill. True when a data file results.
+  bool AskForDataFile();
+
+  // Message 1046, at the end of a series: the save (update) while the recording thread waits for it.
+  void SaveAfterSeries();
+  // The main window is about to close: the save (update). False when the save failed and the user chose
+  // to keep the window open rather than lose the data.
+  bool CloseDocument();
+
+ private:
+  // Reads the file the document is now named after. When it cannot be read and the data in memory are on no
+  // disk, they stay, and so does the naming from before the choice.
+  void ReadChosenFile(OpenMode mode, const DataDocument::Naming& before);
+  Deleted DeleteAll();
+  Deleted DeleteSeries(int seriesIndex);
+  Deleted DeleteSweep(int seriesIndex, int sweepIndex);
+
+  DataDocument& document_;
+  AcquisitionGuard guard_;
+};

@@ -1,0 +1,191 @@
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include "ui/RecordingQtHost.h"
+#include "app/shell/QuarbelCore.h"
+#include "app/shell/WindowPlacement.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CQuarbelApp.h"
+#include "app/ui/CommandView.h"
+#include "app/ui/MainFrameCommands.h"
+#include "app/ui/MainFramePanes.h"
+
+namespace {
+
+std::vector<std::string> JustThisProcess() { return {"ui_MainFrame_test"}; }
+
+struct Started {
+  RecordingQtHost* host = nullptr;
+  std::unique_ptr<CQuarbelApp> app;
+};
+
+Started StartApp(const QString& profile, CQuarbelApp::ProcessNameSource processes = JustThisProcess) {
+  auto host = std::make_unique<RecordingQtHost>(profile);
+  Started started;
+  started.host = host.get();
+  started.app = std::make_unique<CQuarbelApp>(std::move(host), processes);
+  return started;
+}
+
+QString MessageText(CMainFrame& frame) { return frame.MessageView().TextBox()->toPlainText(); }
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QVERIFY(dir_.isValid()); }
+
+  void startUpShowsFourPanesToolbarAndTheOfflineLine() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("first.ini"));
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(frame != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    // Store-on-file is on by default, so the data-file question follows the interface dialog.
+    QTRY_COMPARE(canceller.titles, (QStringList{"Select Interface", "Data File to write ..."}));
+
+    MainFramePanes& panes = frame->Panes();
+    for (int pane = 0; pane < MainFramePanes::kPaneCount; ++pane)
+      QVERIFY(panes.PaneWidget(static_cast<MainFramePanes::Pane>(pane))->isVisible());
+    QCOMPARE(panes.LeftColumn()->widget(0), panes.PaneWidget(MainFramePanes::DataTree));
+    QCOMPARE(panes.LeftColumn()->widget(1), panes.PaneWidget(MainFramePanes::FrontPanel));
+    QCOMPARE(panes.RightColumn()->widget(0), panes.PaneWidget(MainFramePanes::MainView));
+    QCOMPARE(panes.RightColumn()->widget(1), panes.PaneWidget(MainFramePanes::MessageView));
+    QVERIFY(panes.LeftColumn()->width() < panes.RightColumn()->width());
+    QVERIFY(panes.RightColumn()->sizes()[1] >= MainFramePanes::kMessageViewIdealHeight - 1);
+
+    QToolBar* toolBar = frame->Commands().ToolBar();
+    QVERIFY(toolBar->isVisible());
+    int buttons = 0;
+    for (QAction* action : toolBar->actions())
+      if (!action->isSeparator()) ++buttons;
+    QCOMPARE(buttons, 17);
+
+    QTRY_COMPARE(MessageText(*frame), QString("Could not initialize interface: will work offline.\n "));
+    QCOMPARE(s.app->Core().Messages().Count(), 2);
+    QVERIFY(s.host->Alerts().empty());
+    QCOMPARE(s.app->ClipboardFormatName(), QString("application/x-QUARBEL_ANA_EXCHANGE"));
+  }
+
+  void menuEntriesOfMissingPartsAreDisabledAndShellEntriesWork() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("menus.ini"));
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(canceller.titles.size(), 2);
+    MainFrameCommands& commands = frame->Commands();
+    QCOMPARE(commands.MenuTitles(),
+             (QStringList{"&File", "&Edit", "&View", "&Show", "&Actions", "&Online Analysis", "&Commands", "&Help"}));
+    QVERIFY(commands.Action("File", "&New")->isEnabled());
+    QVERIFY(!commands.Action("Actions", "Seal &Test")->isEnabled());
+    QVERIFY(commands.Action("File", "E&xit")->isEnabled());
+    QVERIFY(commands.Action("Edit", "Define Interface")->isEnabled());
+    QCOMPARE(commands.Action("Edit", "Clear message &window")->shortcut(), QKeySequence("Ctrl+W"));
+    QVERIFY(commands.Action("File", "Recent File")->isVisible());
+    QVERIFY(!commands.Action("File", "Recent File")->isEnabled());
+    QVERIFY(commands.Menu("Commands")->actions().size() >= MainFrameCommands::kExecuteEntries);
+    QCOMPARE(MainFrameCommands::ExecuteLabel(1, "V-70"), QString("Execute F&1  Ctrl+F1: \"V-70\""));
+    QCOMPARE(MainFrameCommands::ExecuteLabel(10, ""), QString("Execute F&10 Ctrl+F10: \"\""));
+
+    // Key N switches to the (empty) plot page and back; the lines stay. Ctrl+W clears them.
+    CommandView& view = frame->MessageView();
+    QTRY_COMPARE(s.app->Core().Messages().Count(), 2);
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QPlainTextEdit* text = view.TextBox();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_N);
+    QCOMPARE(view.CurrentMode(), CommandView::Mode::OnlinePlot);
+    QTest::keyClick(frame, Qt::Key_N);
+    QCOMPARE(view.CurrentMode(), CommandView::Mode::Messages);
+    QCOMPARE(s.app->Core().Messages().Count(), 2);
+    QCOMPARE(MessageText(*frame), QString("Could not initialize interface: will work offline.\n "));
+    QTest::keyClick(text, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(s.app->Core().Messages().Count(), 0);
+    QTRY_COMPARE(MessageText(*frame), QString());
+    s.app->Host().WriteLine("alone");
+    QTRY_COMPARE(MessageText(*frame), QString("alone"));
+  }
+
+  void droppedFilesAndTheCommandLineAreRecordedAsOpenRequests() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("drop.ini"));
+    QVERIFY(s.app->Start({"quarbel", "/data/cell 1.dat"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(s.app->Core().OpenRequests().size(), size_t{1});
+    QCOMPARE(s.app->Core().OpenRequests().front(), std::string("/data/cell 1.dat"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/dropped.dat"), QUrl("https://example.invalid/x.dat")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    QCOMPARE(s.app->Core().OpenRequests().size(), size_t{2});
+    QCOMPARE(s.app->Core().OpenRequests().back(), std::string("/data/dropped.dat"));
+    QTRY_VERIFY(MessageText(*frame).contains("/data/dropped.dat"));
+  }
+
+  void aSecondInstanceIsRefusedUnlessAllowed() {
+    const auto two = [] { return std::vector<std::string>{"quarbel", "/usr/bin/quarbel"}; };
+    {
+      auto s = StartApp(dir_.filePath("instances.ini"), two);
+      QVERIFY(!s.app->Start({"quarbel"}));
+      QVERIFY(s.app->MainFrame() == nullptr);
+      QCOMPARE(s.host->Alerts(),
+               std::vector<std::string>{"Only one instance of Quarbel allowed! This can be changed in flags dialog."});
+      s.app->Host().WriteProfileString("AllowMultipleInstancesSection", "AllowMultipleInstancesItem", "yes");
+    }
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("instances.ini"), two);
+    QVERIFY(s.app->Start({"quarbel"}));
+    QVERIFY(s.app->MainFrame() != nullptr);
+  }
+
+  void placementIsWrittenAtExitAndAppliedOnScreenAtTheNextStart() {
+    const QString profile = dir_.filePath("placement.ini");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+      ModalDialogCanceller canceller;
+      auto s = StartApp(profile);
+      QVERIFY(s.app->Start({"quarbel"}));
+      QVERIFY(QTest::qWaitForWindowExposed(s.app->MainFrame()));
+      QTRY_COMPARE(canceller.titles.size(), 2);
+      QVERIFY(s.app->MainFrame()->close());
+      const auto stored = WindowPlacement::ReadFromProfile(s.app->Host());
+      QVERIFY(stored.has_value());
+      QVERIFY(stored->normal.Width() > 0);
+
+      WindowPlacement offScreen;
+      offScreen.normal = {screen.right() + 5000, screen.bottom() + 5000, screen.right() + 5400, screen.bottom() + 5300};
+      offScreen.WriteToProfile(s.app->Host());
+    }
+    ModalDialogCanceller canceller;
+    auto s = StartApp(profile);
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QVERIFY(screen.intersects(frame->geometry()));
+    QCOMPARE(frame->geometry().size(), QSize(400, 300));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrame_test.moc"

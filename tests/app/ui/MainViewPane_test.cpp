@@ -1,0 +1,74 @@
+#include "app/ui/MainViewPane.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "ui/RecordingQtHost.h"
+#include "acq/AcquisitionState.h"
+#include "acq/PulsedSeriesControl.h"
+#include "app/shell/FrameAcquisition.h"
+#include "app/shell/QuarbelCore.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CQuarbelApp.h"
+#include "app/ui/view/CQuarbelView.h"
+#include "app/ui/MainFramePanes.h"
+#include "app/ui/view/TraceWindow.h"
+#include "app/ui/view/ViewControlPanel.h"
+
+namespace {
+
+std::vector<std::string> JustThisProcess() { return {"ui_MainViewPane_test"}; }
+
+}  // namespace
+
+// The main view inside the whole application, on the offline interface and the real clock.
+class MainViewPaneTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QVERIFY(dir_.isValid()); }
+
+  void seriesRunsInTheApplicationAndClosingBreaksIt() {
+    ModalDialogCanceller canceller;  // the data-file question: storing goes off
+    QSettings(dir_.filePath("app.ini"), QSettings::IniFormat).setValue("InterfaceSection/InterfaceItem", "0");
+    auto host = std::make_unique<RecordingQtHost>(dir_.filePath("app.ini"));
+    RecordingQtHost* recording = host.get();
+    CQuarbelApp app(std::move(host), JustThisProcess);
+    QVERIFY(app.Start({"quarbel"}));
+    CMainFrame* frame = app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CQuarbelView* view = frame->MainView().View();
+    QVERIFY(view != nullptr);
+    QTRY_VERIFY(view->FirstDrawingDone());
+    QTRY_COMPARE(app.Core().Settings().Current().storeOnFile, 0);
+    QCOMPARE(frame->Panes().PaneWidget(MainFramePanes::MainView), view);
+
+    // The default protocol "IV", with fifty sweeps 0.2 s apart: ten seconds unless it is broken.
+    frame->MainView().Acquisition().Stimulation().list->numberOfSweeps = 50;
+    QVERIFY(view->Core().Commands().StartAtPosition(0));
+    QTRY_VERIFY_WITH_TIMEOUT(view->Core().Display().Window(0).ScalingValid(), 5000);
+    const auto started = [&app] {
+      for (const std::string& line : app.Core().Messages().Lines())
+        if (line == "Starting series: IV   NOT STORED!") return true;
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(started(), 5000);
+    QVERIFY(!view->Core().Commands().Idle());
+    QElapsedTimer closing;
+    closing.start();
+    frame->close();
+    QTRY_VERIFY_WITH_TIMEOUT(view->Core().Commands().Idle(), 5000);
+    QVERIFY(closing.elapsed() < 3000);
+    QVERIFY(!frame->isVisible());
+    QVERIFY(recording->Alerts().empty());
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(MainViewPaneTest)
+#include "MainViewPane_test.moc"

@@ -1,0 +1,152 @@
+#include <QCursor>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "ui/RecordingQtHost.h"
+#include "base/MessageLineStore.h"
+
+class QtHostTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void profileEntriesSurviveARestart() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("profile.ini");
+    // Every byte value, so nothing is lost to a text encoding of the entry.
+    std::vector<std::uint8_t> placement(256);
+    for (std::size_t i = 0; i < placement.size(); ++i) placement[i] = static_cast<std::uint8_t>(255 - i);
+    {
+      RecordingQtHost host(path);
+      host.WriteProfileString("Recent File List", "File1", "/data/a,b.dat");
+      host.WriteProfileString("InterfaceSection", "InterfaceItem", "");
+      host.WriteProfileBinary("MainFrame", "WP", placement);
+    }
+    RecordingQtHost host(path);
+    QCOMPARE(host.ProfileString("Recent File List", "File1"), std::string("/data/a,b.dat"));
+    QCOMPARE(host.ProfileString("InterfaceSection", "InterfaceItem", "absent"), std::string(""));
+    QCOMPARE(host.ProfileString("InterfaceSection", "Missing", "absent"), std::string("absent"));
+    QCOMPARE(host.ProfileBinary("MainFrame", "WP"), placement);
+    QVERIFY(host.ProfileBinary("MainFrame", "Missing").empty());
+    QVERIFY(host.ProfilePath().endsWith("profile.ini"));
+  }
+
+  void workerLinesAndMessagesArriveOnTheUserInterfaceThread() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    host.WriteLine("early");
+    MessageLineStore store;
+    host.AttachLineStore(&store);
+    QCOMPARE(store.Lines(), std::vector<std::string>{"early"});
+
+    const auto uiThread = std::this_thread::get_id();
+    std::atomic<int> handledOnUiThread{0};
+    host.SetMessageHandler([&](int id, std::intptr_t argument) {
+      if (std::this_thread::get_id() == uiThread) ++handledOnUiThread;
+      if (id == MessageLineStore::kLineWaitingMessage) store.TakeHandedOver(argument);
+    });
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      for (int i = 0; i < 20; ++i) host.WriteLine("worker " + std::to_string(i));
+      host.Send(1032, 0);
+      done = true;
+    });
+    host.WriteLine("ui");
+    QTRY_VERIFY(done.load());
+    worker.join();
+    QCOMPARE(store.Count(), 22);
+    QCOMPARE(handledOnUiThread.load(), 21);
+    const auto lines = store.Lines();
+    int next = 0;
+    for (const auto& line : lines)
+      if (line.rfind("worker ", 0) == 0) QCOMPARE(line, "worker " + std::to_string(next++));
+    QCOMPARE(next, 20);
+
+    host.StopDelivery();
+    std::thread late([&] {
+      host.Send(1032, 0);  // returns at once
+      host.WriteLine("late");
+    });
+    late.join();
+    QCOMPARE(store.Lines().back(), std::string("late"));
+    host.AttachLineStore(nullptr);
+  }
+
+  void aWorkersWaitCursorIsSetOnTheUserInterfaceThread() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      host.SetWaitCursor(true);
+      done = true;
+    });
+    QTRY_VERIFY(done.load());
+    worker.join();
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    host.SetWaitCursor(false);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void timersTickOnTheEventLoopAndCanBeKilledFromTheirTick() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    int ticks = 0;
+    host.StartTimer(506, 1, [&] {
+      if (++ticks == 3) host.KillTimer(506);
+    });
+    QVERIFY(host.TimerRunning(506));
+    QTRY_COMPARE(ticks, 3);
+    QVERIFY(!host.TimerRunning(506));
+    host.KillTimer(999);
+  }
+
+  void aWorkerStartsAndKillsTimersThatTickOnTheUserInterfaceThread() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    const auto uiThread = std::this_thread::get_id();
+    std::atomic<int> ticks{0};
+    std::atomic<bool> tickedOnUiThread{true};
+    std::thread worker([&] {
+      host.StartTimer(500, 1, [&] {
+        if (std::this_thread::get_id() != uiThread) tickedOnUiThread = false;
+        ++ticks;
+      });
+    });
+    worker.join();
+    QVERIFY(host.TimerRunning(500));
+    QTRY_VERIFY(ticks.load() >= 2);
+    QVERIFY(tickedOnUiThread.load());
+
+    std::thread killer([&] { host.KillTimer(500); });
+    killer.join();
+    QVERIFY(!host.TimerRunning(500));
+    // Once the posted kill has been handled, the QTimer itself is stopped too.
+    QCoreApplication::processEvents();
+    const int ticksAtKill = ticks.load();
+    QCoreApplication::processEvents();
+    QCOMPARE(ticks.load(), ticksAtKill);
+  }
+
+  void randomAndClocks() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    host.SeedRandom(7);
+    const int first = host.Random();
+    host.SeedRandom(7);
+    QCOMPARE(host.Random(), first);
+    for (int i = 0; i < 100; ++i) {
+      const int value = host.Random();
+      QVERIFY(value >= 0 && value <= 32767);
+    }
+    const SystemTime now = host.LocalTime();
+    QVERIFY(now.year >= 2024);
+    QVERIFY(now.dayOfWeek >= 0 && now.dayOfWeek <= 6);
+    const double a = host.MonotonicSeconds();
+    QVERIFY(host.MonotonicSeconds() >= a);
+  }
+};
+
+QTEST_MAIN(QtHostTest)
+#include "QtHost_test.moc"

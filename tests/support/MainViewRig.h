@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "PulsedSeriesRig.h"
+#include "app/mainview/MainViewCore.h"
+#include "settings/SettingsSets.h"
+#include "base/WindowMessageTable.h"
+#include "stim/StimulusFile.h"
+
+// What the main view works on, wired as the main frame wires it, on the offline interface, with a clock that
+// moves only when the test steps it and window messages delivered on the test thread (as on the UI thread).
+class MainViewParts {
+ public:
+  MainViewParts() {
+    buffers.Ensure(1000);
+    adda.SetSettingsSource([this] { return &settings.Current(); });
+    host.SetDelivery(FakeHost::Delivery::Queued);
+    host.SetMessageHandler([this](int id, std::intptr_t argument) { messages.Dispatch(id, argument); });
+    stimulation.list = MakeSequence("IV", {{-80, 2}, {-20, 5}, {-80, 3}}, 3);
+    ListAppend(stimulation.list, MakeSequence("Short", {{-80, 1}, {0, 1}}, 1));
+    ListAppend(stimulation.list, MakeSequence("Long", {{-80, 10}, {10, 30}, {-80, 10}}, 2, 0.05));
+  }
+  ~MainViewParts() {
+    host.Release();
+    control.Shutdown([this] { host.PumpMessages(); });
+  }
+
+  MainViewContext Context() {
+    return MainViewContext{host, settings, state, buffers, adda, stimulation, control, messages, currentFile};
+  }
+
+  // Steps the clock until idle() holds and every thread is reaped.
+  bool RunUntil(const std::function<bool()>& idle, double maxSimulatedMs = 60000.0) {
+    return StepUntilSeriesEnds(host, control, maxSimulatedMs, idle);
+  }
+
+  // Steps the clock for ms while a series runs.
+  void RunFor(double ms) { StepWhileSeriesRuns(host, control, ms); }
+
+  SteppedHost host;
+  SettingsSets settings{host};
+  AcquisitionState state;
+  AdDaInterface adda{host, state.clippingDetected};
+  WorkingBuffers buffers;
+  RecordingFrame frame;
+  QrSeries seriesTemplate;
+  StimulationStore stimulation;
+  std::unique_ptr<DataFile> currentFile;
+  std::unique_ptr<DataFile> unsavedFile;
+  WindowMessageTable messages;
+  PulsedSeriesControl control{AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
+                                                 [this] { return &settings.Current(); }, stimulation.list, currentFile,
+                                                 unsavedFile}};
+};
+
+// The parts with the view's core on them.
+class MainViewRig : public MainViewParts {
+ public:
+  bool RunUntilIdle(double maxSimulatedMs = 60000.0) {
+    return RunUntil([this] { return core.Commands().Idle(); }, maxSimulatedMs);
+  }
+
+  MainViewCore core{Context()};
+};
