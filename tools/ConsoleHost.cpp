@@ -168,42 +168,26 @@ void ConsoleHost::SleepMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
 }
 
-void ConsoleHost::SeedRandom(unsigned seed) {
-  std::lock_guard lock(mutex_);
-  randomState_ = seed;
-}
+void ConsoleHost::SeedRandom(unsigned seed) { random_.Seed(seed); }
 
-// The C library's classic generator, so that sequences do not depend on the platform's rand().
-int ConsoleHost::Random() {
-  std::lock_guard lock(mutex_);
-  randomState_ = randomState_ * 1103515245u + 12345u;
-  return static_cast<int>((randomState_ / 65536u) % 32768u);
-}
+int ConsoleHost::Random() { return random_.Next(); }
 
 // ---------------------------------------------------------------- profile
 
 std::string ConsoleHost::ProfileString(const std::string& section, const std::string& entry,
                                        const std::string& fallback) {
-  std::lock_guard lock(mutex_);
-  const auto found = profile_.find(section);
-  if (found == profile_.end()) return fallback;
-  const auto value = found->second.find(entry);
-  return value == found->second.end() ? fallback : value->second;
+  return profile_.String(section, entry, fallback);
 }
 
 void ConsoleHost::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
-  std::lock_guard lock(mutex_);
-  profile_[section][entry] = value;
+  profile_.WriteString(section, entry, value);
 }
 
 std::vector<std::uint8_t> ConsoleHost::ProfileBinary(const std::string& section, const std::string& entry) {
-  std::lock_guard lock(mutex_);
-  const auto found = binaryProfile_.find(section + "/" + entry);
-  return found == binaryProfile_.end() ? std::vector<std::uint8_t>{} : found->second;
+  return profile_.Binary(section, entry);
 }
 
 void ConsoleHost::WriteProfileBinary(const std::string& section, const std::string& entry,
                                      const std::vector<std::uint8_t>& value) {
-  std::lock_guard lock(mutex_);
-  binaryProfile_[section + "/" + entry] = value;
+  profile_.WriteBinary(section, entry, value);
 }

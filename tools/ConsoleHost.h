@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/HostPort.h"
+#include "base/InMemoryProfile.h"
+#include "base/PseudoRandom.h"
 
 // The host of the headless companion program. Boxes go to standard error as one line each, message lines to
 // standard output; every question is answered "no" and every prompt or file choice is cancelled. Time is the
@@ -92,7 +94,6 @@ class ConsoleHost : public HostPort {
   std::map<int, Timer> timers_;
   int boxCount_ = 0;
   std::string lastBox_;
-  unsigned randomState_ = 1;
-  std::map<std::string, std::map<std::string, std::string>> profile_;
-  std::map<std::string, std::vector<std::uint8_t>> binaryProfile_;
+  PseudoRandom random_;
+  InMemoryProfile profile_;
 };

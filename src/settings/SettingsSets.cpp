@@ -6,14 +6,10 @@
 #include <system_error>
 
 #include "base/AtomicFileWriter.h"
+#include "base/FileHandle.h"
 #include "base/HostPort.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kMinimumProfilePathLength = 4;
 constexpr const char* kSettingsFilter = "Settings files (*.set);;All files (*)";

@@ -255,39 +255,23 @@ void FakeHost::SleepMs(int milliseconds) {
   nowMs_ += milliseconds;
 }
 
-void FakeHost::SeedRandom(unsigned seed) {
-  std::lock_guard lock(mutex_);
-  randomState_ = seed;
-}
-int FakeHost::Random() {
-  std::lock_guard lock(mutex_);
-  randomState_ = randomState_ * 1103515245u + 12345u;
-  return static_cast<int>((randomState_ / 65536u) % 32768u);
-}
+void FakeHost::SeedRandom(unsigned seed) { random_.Seed(seed); }
+
+int FakeHost::Random() { return random_.Next(); }
 
 std::string FakeHost::ProfileString(const std::string& section, const std::string& entry, const std::string& fallback) {
-  std::lock_guard lock(mutex_);
-  auto sectionIt = profile_.find(section);
-  if (sectionIt == profile_.end()) return fallback;
-  auto entryIt = sectionIt->second.find(entry);
-  return entryIt == sectionIt->second.end() ? fallback : entryIt->second;
+  return profile_.String(section, entry, fallback);
 }
 void FakeHost::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
-  std::lock_guard lock(mutex_);
-  profile_[section][entry] = value;
+  profile_.WriteString(section, entry, value);
 }
 std::vector<std::uint8_t> FakeHost::ProfileBinary(const std::string& section, const std::string& entry) {
-  std::lock_guard lock(mutex_);
-  auto it = binaryProfile_.find(section + "/" + entry);
-  return it == binaryProfile_.end() ? std::vector<std::uint8_t>{} : it->second;
+  return profile_.Binary(section, entry);
 }
 void FakeHost::WriteProfileBinary(const std::string& section, const std::string& entry,
                                   const std::vector<std::uint8_t>& value) {
-  std::lock_guard lock(mutex_);
-  binaryProfile_[section + "/" + entry] = value;
+  profile_.WriteBinary(section, entry, value);
 }
 bool FakeHost::HasProfileEntry(const std::string& section, const std::string& entry) const {
-  std::lock_guard lock(mutex_);
-  auto sectionIt = profile_.find(section);
-  return sectionIt != profile_.end() && sectionIt->second.count(entry) != 0;
+  return profile_.HasString(section, entry);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/HostPort.h"
+#include "base/InMemoryProfile.h"
+#include "base/PseudoRandom.h"
 
 // A scripted host for tests: records every report in order, answers questions, prompts and file
 // choices from queues the test fills, runs a manual clock and timer wheel, and keeps the profile in memory.
@@ -142,8 +144,7 @@ class FakeHost : public HostPort {
   std::map<int, Timer> timers_;
   double nowMs_ = 0.0;
   SystemTime localTime_{2026, 12, 5, 18, 10, 30, 0, 0};
-  unsigned randomState_ = 1;
+  PseudoRandom random_;
   bool waitCursor_ = false;
-  std::map<std::string, std::map<std::string, std::string>> profile_;
-  std::map<std::string, std::vector<std::uint8_t>> binaryProfile_;
+  InMemoryProfile profile_;
 };

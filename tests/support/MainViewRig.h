@@ -5,8 +5,8 @@
 
 #include "PulsedSeriesRig.h"
 #include "app/mainview/MainViewCore.h"
-#include "settings/SettingsSets.h"
 #include "base/WindowMessageTable.h"
+#include "settings/SettingsSets.h"
 #include "stim/StimulusFile.h"
 
 // What the main view works on, wired as the main frame wires it, on the offline interface, with a clock that

@@ -7,16 +7,13 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/FileHandle.h"
 #include "base/HostPort.h"
 
 namespace {
 
 constexpr int kLargestShowCommand = 11;
 constexpr int kLargestCoordinate = 100000;
-
-struct FileCloser {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
 
 bool ShowsEnough(const PlacementRect& window, const PlacementRect& screen) {
   const int width = std::min(window.right, screen.right) - std::max(window.left, screen.left);
@@ -47,7 +44,7 @@ std::vector<std::uint8_t> WindowPlacement::Encode() const {
 std::optional<WindowPlacement> WindowPlacement::Decode(const std::vector<std::uint8_t>& record) {
   if (record.size() != kRecordBytes) return std::nullopt;
   std::vector<std::uint8_t> copy = record;
-  std::unique_ptr<std::FILE, FileCloser> stream(fmemopen(copy.data(), copy.size(), "rb"));
+  FileHandle stream(fmemopen(copy.data(), copy.size(), "rb"));
   if (!stream) return std::nullopt;
   BinaryReader reader(stream.get());
   WindowPlacement placement;

@@ -279,16 +279,9 @@ double QtHost::MonotonicSeconds() {
 
 void QtHost::SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-void QtHost::SeedRandom(unsigned seed) {
-  std::lock_guard lock(randomMutex_);
-  randomState_ = seed;
-}
+void QtHost::SeedRandom(unsigned seed) { random_.Seed(seed); }
 
-int QtHost::Random() {
-  std::lock_guard lock(randomMutex_);
-  randomState_ = randomState_ * 214013u + 2531011u;
-  return static_cast<int>((randomState_ >> 16) & 0x7fff);
-}
+int QtHost::Random() { return random_.Next(); }
 
 std::string QtHost::ProfileString(const std::string& section, const std::string& entry, const std::string& fallback) {
   std::lock_guard lock(profileMutex_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/HostPort.h"
+#include "base/PseudoRandom.h"
 
 class MessageLineStore;
 class QSettings;
@@ -111,7 +112,6 @@ class QtHost : public QObject, public HostPort {
   std::mutex profileMutex_;
   std::unique_ptr<QSettings> profile_;
 
-  std::mutex randomMutex_;
-  unsigned randomState_ = 1;
+  PseudoRandom random_;
   bool waitCursor_ = false;
 };

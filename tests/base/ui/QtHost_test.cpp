@@ -4,8 +4,9 @@
 #include <atomic>
 #include <thread>
 
-#include "ui/RecordingQtHost.h"
 #include "base/MessageLineStore.h"
+#include "base/PseudoRandom.h"
+#include "ui/RecordingQtHost.h"
 
 class QtHostTest : public QObject {
   Q_OBJECT
@@ -30,6 +31,17 @@ class QtHostTest : public QObject {
     QCOMPARE(host.ProfileBinary("MainFrame", "WP"), placement);
     QVERIFY(host.ProfileBinary("MainFrame", "Missing").empty());
     QVERIFY(host.ProfilePath().endsWith("profile.ini"));
+  }
+
+  // Offline readings and noise come from the host's generator: the same sequence the core tests check.
+  void drawsTheApplicationsPseudoRandomSequence() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    PseudoRandom reference;
+    for (int i = 0; i < 1000; ++i) QCOMPARE(host.Random(), reference.Next());
+    host.SeedRandom(12345);
+    reference.Seed(12345);
+    for (int i = 0; i < 1000; ++i) QCOMPARE(host.Random(), reference.Next());
   }
 
   void workerLinesAndMessagesArriveOnTheUserInterfaceThread() {
