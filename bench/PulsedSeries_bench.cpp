@@ -20,6 +20,7 @@
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/PulsedSeriesFrame.h"
+#include "acq/RecordingRig.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
@@ -114,20 +115,15 @@ void PulsedSeries(benchmark::State& benchState) {
   const int pollsPerSweep = static_cast<int>(benchState.range(2));
 
   BenchHost host(kPoints * kSampleIntervalMs / 1000.0 / pollsPerSweep);
-  AcquisitionState state;
   SettingsRecord settings;
   settings.numberOfChannels = channels;
   settings.averageCount = mode == kAverage ? 4 : 1;
   // A cut-off at a tenth of the sample rate (kernel half-width 5), and a five times lower one (half-width 26).
   settings.filterFrequencyHz = mode == kFilter ? 100000.0 : mode == kWideFilter ? 20000.0 : 0.0;
   settings.leakSubtraction = 1;
-  AdDaInterface adda(host, state.clippingDetected);
-  adda.SetSettingsSource([&] { return &settings; });
-  WorkingBuffers buffers;
-  buffers.Ensure(1000);
-  PulsedSeriesFrame frame;
-  QrSeries seriesTemplate;
-  std::unique_ptr<QrStimulation> list = std::make_unique<QrStimulation>();
+  RecordingRig rig(host, [&] { return &settings; });
+  std::unique_ptr<QrStimulation>& list = rig.Stimulation().list;
+  list = std::make_unique<QrStimulation>();
   QrStimulation& sequence = *list;
   sequence.name = "Bench";
   sequence.sampleIntervalMs = kSampleIntervalMs;
@@ -140,10 +136,8 @@ void PulsedSeries(benchmark::State& benchState) {
     segment->durationMs = durationMs;
   }
   sequence.SegmentAt(1)->deltaVMv = 5.0;  // a new template for every sweep
-  std::unique_ptr<DataFile> currentFile;
-  std::unique_ptr<DataFile> unsavedFile;
-  PulsedSeriesControl control(AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
-                                                 [&] { return &settings; }, list, currentFile, unsavedFile});
+  std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
+  PulsedSeriesControl& control = rig.Pulsed();
 
   const int playedPerSeries = kSweeps * settings.averageCount * (1 + sequence.numberOfLeaks);
   long long played = 0;

@@ -61,6 +61,14 @@ void ApplyExampleSettings(SettingsRecord& settings) {
   voltage.unit = std::string(1, 'V');
   voltage.value = 10.0;
   voltage.defaultValue = 10.0;
+  // The set-up's readings as a rig without telegraphs states them: the filter setting and the bath.
+  settings.bandwidth.sourceKind = ChannelDescriptor::kSourceValue;
+  settings.bandwidth.value = 10000.0;
+  settings.temperature.defaultValue = 21.5;
+  settings.userParam1.name = "pH";
+  settings.userParam1.unit = "";
+  settings.userParam1.sourceKind = ChannelDescriptor::kSourceValue;
+  settings.userParam1.value = 7.3;
 }
 
 bool WriteExampleFiles(const std::string& folder, HostPort& host, std::string& error) {

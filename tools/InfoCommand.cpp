@@ -5,6 +5,7 @@
 
 #include "base/HostPort.h"
 #include "data/DataFile.h"
+#include "data/FixedText.h"
 #include "data/RecordingMode.h"
 #include "stim/QrStimulation.h"
 
@@ -39,6 +40,9 @@ void PrintSeries(const QrSeries& series, int index, std::FILE* out) {
   std::fprintf(out, "  holding potential %.6g mV, recording mode %d%s%s, averaging %d, temperature %.6g C\n",
                series.holdingPotentialMv, series.RecordingMode, *mode != '\0' ? " " : "", mode, series.averagingCount,
                series.temperatureC);
+  std::fprintf(out, "  bandwidth %.6g Hz, %s %.6g %s, %s %.6g %s\n", series.bandwidthHz,
+               FixedText(series.userParam1Name).c_str(), series.userParam1, FixedText(series.userParam1Unit).c_str(),
+               FixedText(series.userParam2Name).c_str(), series.userParam2, FixedText(series.userParam2Unit).c_str());
   if (series.stimulation)
     std::fprintf(out, "  sample interval %.6g ms, %d segment(s)\n", series.stimulation->sampleIntervalMs,
                  series.stimulation->NumberOfSegments());

@@ -9,11 +9,7 @@
 #include <memory>
 
 #include "ConsoleHost.h"
-#include "ToolFrame.h"
-#include "acq/AcquisitionContext.h"
-#include "acq/AcquisitionState.h"
-#include "acq/AdDaInterface.h"
-#include "acq/PulsedSeriesControl.h"
+#include "acq/RecordingRig.h"
 #include "data/DataFile.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
@@ -22,15 +18,12 @@
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
-#include "stim/WorkingBuffers.h"
 
 namespace {
 
 // A model text of the largest model (100 states, every transition, 100 variables and functions) stays far
 // below this.
 constexpr std::streamoff kMaxModelTextBytes = 16 * 1024 * 1024;
-// What the main frame gives the working buffers at its construction.
-constexpr std::size_t kInitialBufferBytes = 1000;
 // Holding potentials beyond this are no sensible command for the simulated cell.
 constexpr double kMaxHoldingMv = 1000.0;
 
@@ -182,49 +175,41 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     return 1;
   }
 
-  AcquisitionState state;
-  AdDaInterface adda(host, state.clippingDetected);
-  adda.SetSettingsSource([&settings] { return &settings; });
-  MarkovSimulator simulator(model, host);
-  SimulatedCellBackend::Register(host, adda, simulator, state, [&settings] { return &settings; });
-  auto* backend = static_cast<SimulatedCellBackend*>(adda.Backend(InterfaceKind::MarkovModel));
-  if (!adda.Initialize(static_cast<int>(InterfaceKind::MarkovModel)) || backend == nullptr) {
+  MarkovSimulator simulator(model, host);  // outlives the rig, whose interface uses it until closed
+  RecordingRig rig(host, [&settings] { return &settings; });
+  rig.Frame().SetHoldingSource([holdingMv = options.holdingMv] { return holdingMv; });
+  rig.Stimulation().list = std::move(list);
+  SimulatedCellBackend::Register(host, rig.Interface(), simulator, rig.State(), [&settings] { return &settings; });
+  auto* backend = static_cast<SimulatedCellBackend*>(rig.Interface().Backend(InterfaceKind::MarkovModel));
+  if (!rig.Interface().Initialize(static_cast<int>(InterfaceKind::MarkovModel)) || backend == nullptr) {
     Error("the simulated cell could not be initialised");
     return 1;
   }
 
-  WorkingBuffers buffers;
-  buffers.Ensure(kInitialBufferBytes);
-  ToolFrame frame(settings, options.holdingMv, adda.GetADCVoltageRange(), adda.GetADCRange());
-  QrSeries seriesTemplate;
-  std::unique_ptr<DataFile> currentFile;
-  std::unique_ptr<DataFile> unsavedFile;
   bool failed = false;
-  {
-    PulsedSeriesControl control(AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
-                                                   [&settings] { return &settings; }, list, currentFile, unsavedFile});
-    const int boxesBefore = host.BoxCount();
-    if (!control.StartSeries(sequence)) {
-      Error("the pulsed series could not be started");
-      return 1;
-    }
-    // A box during the series means something went wrong (a template that cannot be built, a failed
-    // preparation of the model); a simulation that gave up would otherwise wait for a break forever.
-    host.RunUntil(
-        [&] {
-          if (!failed && (host.BoxCount() > boxesBefore || backend->SimulationFailed())) {
-            failed = true;
-            control.RequestBreak();
-          }
-          return control.Reap();
-        },
-        1e9);
+  PulsedSeriesControl& control = rig.Pulsed();
+  const int boxesBefore = host.BoxCount();
+  if (!control.StartSeries(sequence)) {
+    Error("the pulsed series could not be started");
+    return 1;
   }
-  adda.Close();
+  // A box during the series means something went wrong (a template that cannot be built, a failed
+  // preparation of the model); a simulation that gave up would otherwise wait for a break forever.
+  host.RunUntil(
+      [&] {
+        if (!failed && (host.BoxCount() > boxesBefore || backend->SimulationFailed())) {
+          failed = true;
+          control.RequestBreak();
+        }
+        return control.Reap();
+      },
+      1e9);
+  rig.Interface().Close();
   if (failed) {
     Error("the simulation of sequence \"" + sequence->name + "\" failed: " + host.LastBox());
     return 1;
   }
+  std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
   const QrSeries* recorded = currentFile ? currentFile->SeriesAt(0) : nullptr;
   if (recorded == nullptr || recorded->SweepCount() == 0) {
     Error("no sweep of sequence \"" + sequence->name + "\" was recorded");

@@ -11,11 +11,11 @@ void FillSeriesHeader(QrSeries& series, const SettingsRecord& settings, const Re
   series.NumberOfChannels = std::clamp(settings.numberOfChannels, 1, QrSeries::kMaxChannels);
   series.averagingCount = std::max(1, settings.averageCount);
   series.voltageReading = readings.voltageReading;
-  series.bandwidthHz = settings.bandwidth.currentValue;
+  series.bandwidthHz = settings.bandwidth.LastValue();
   series.resistanceReadingOhm = readings.resistanceReadingOhm;
-  series.temperatureC = settings.temperature.currentValue;
-  series.userParam1 = settings.userParam1.currentValue;
-  series.userParam2 = settings.userParam2.currentValue;
+  series.temperatureC = settings.temperature.LastValue();
+  series.userParam1 = settings.userParam1.LastValue();
+  series.userParam2 = settings.userParam2.LastValue();
   series.SetUserParam1Name(settings.userParam1.name);
   series.SetUserParam2Name(settings.userParam2.name);
   series.SetUserParam1Unit(settings.userParam1.unit);

@@ -32,8 +32,8 @@ struct RecordingReadings {
 
 // Fills the series template at the start of a pulsed series or gap-free recording: holding potential,
 // NumberOfChannels, averaging count, the readings, the values of the Bandwidth, Temperature and User Param
-// descriptors (their current values, as the front panel last evaluated them) with the names and units of the
-// user parameters, RecordingMode, the time stamp and the scale factor of every active channel. A channel
+// descriptors (their last values: the Default or Value field, or the last telegraph evaluation) with the names and
+// units of the user parameters, RecordingMode, the time stamp and the scale factor of every active channel. A channel
 // whose gain is zero or not finite keeps its previous factor.
 void FillSeriesHeader(QrSeries& series, const SettingsRecord& settings, const RecordingReadings& readings,
                       const SystemTime& now);

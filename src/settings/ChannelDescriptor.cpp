@@ -39,3 +39,15 @@ void ChannelDescriptor::CopyStoredFields(const ChannelDescriptor& other) {
   sourceAdc = other.sourceAdc;
   tableOrEquation = other.tableOrEquation;
 }
+
+double ChannelDescriptor::LastValue() const {
+  switch (sourceKind) {
+    case kSourceValue:
+      return value;
+    case kSourceAdc:
+    case kSourceEquation:
+      return currentValue != 0.0 ? currentValue : defaultValue;
+    default:
+      return defaultValue;
+  }
+}

@@ -34,6 +34,10 @@ class ChannelDescriptor {
   // The given preparation, or Prepare when it is empty.
   void PrepareWith(const DescriptorPreparer& prepare, HostPort& host);
 
+  // The value as the settings give it without a new telegraph reading: the Default or Value field for those
+  // kinds; for "ADC" and "Eqn." the result of the last evaluation, or the default before there was one.
+  double LastValue() const;
+
   // --- stored fields, in file order
   std::string name;  // label, not edited by the dialogs
   int enabled = 0;   // auxiliary parameters: the check box in front of the row

@@ -170,9 +170,14 @@ TEST(DataModel, FillSeriesHeaderTakesSettingsAndReadings) {
   settings.numberOfChannels = 2;
   settings.averageCount = 3;
   settings.recordingMode = kOutsideOut;
-  settings.bandwidth.currentValue = 2000.0;
-  settings.temperature.currentValue = 22.5;
+  // Each reading from another source: a fixed value, the default, and the last telegraph evaluations.
+  settings.bandwidth.sourceKind = ChannelDescriptor::kSourceValue;
+  settings.bandwidth.value = 2000.0;
+  settings.bandwidth.currentValue = 7.0;  // an evaluation does not override a fixed value
+  settings.temperature.defaultValue = 22.5;
+  settings.userParam1.sourceKind = ChannelDescriptor::kSourceAdc;
   settings.userParam1.currentValue = 1.25;
+  settings.userParam2.sourceKind = ChannelDescriptor::kSourceEquation;
   settings.userParam2.currentValue = -4.0;
   settings.userParam1.name = "a very long parameter name";
   settings.userParam1.unit = "mmHg";

@@ -14,8 +14,6 @@
 class MainViewParts {
  public:
   MainViewParts() {
-    buffers.Ensure(1000);
-    adda.SetSettingsSource([this] { return &settings.Current(); });
     host.SetDelivery(FakeHost::Delivery::Queued);
     host.SetMessageHandler([this](int id, std::intptr_t argument) { messages.Dispatch(id, argument); });
     stimulation.list = MakeSequence("IV", {{-80, 2}, {-20, 5}, {-80, 3}}, 3);
@@ -41,18 +39,17 @@ class MainViewParts {
 
   SteppedHost host;
   SettingsSets settings{host};
-  AcquisitionState state;
-  AdDaInterface adda{host, state.clippingDetected};
-  WorkingBuffers buffers;
   RecordingFrame frame;
-  QrSeries seriesTemplate;
-  StimulationStore stimulation;
-  std::unique_ptr<DataFile> currentFile;
-  std::unique_ptr<DataFile> unsavedFile;
   WindowMessageTable messages;
-  PulsedSeriesControl control{AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
-                                                 [this] { return &settings.Current(); }, stimulation.list, currentFile,
-                                                 unsavedFile}};
+  RecordingRig rig{host, [this] { return &settings.Current(); }, &frame};
+  AcquisitionState& state = rig.State();
+  AdDaInterface& adda = rig.Interface();
+  WorkingBuffers& buffers = rig.Buffers();
+  QrSeries& seriesTemplate = rig.SeriesTemplate();
+  StimulationStore& stimulation = rig.Stimulation();
+  std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
+  std::unique_ptr<DataFile>& unsavedFile = rig.UnsavedFile();
+  PulsedSeriesControl& control = rig.Pulsed();
 };
 
 // The parts with the view's core on them.

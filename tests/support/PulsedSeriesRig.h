@@ -20,6 +20,7 @@
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/PulsedSeriesFrame.h"
+#include "acq/RecordingRig.h"
 #include "base/WindowMessages.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
@@ -277,11 +278,10 @@ inline void StepWhileSeriesRuns(SteppedHost& host, PulsedSeriesControl& control,
     host.Step(kStepMs, [&control] { return !control.SeriesRunning(); });
 }
 
+// Everything a pulsed series touches, wired by the recording rig as the main frame's is, with the test's frame.
 class PulsedSeriesRig {
  public:
   PulsedSeriesRig() {
-    buffers.Ensure(1000);  // as the main frame does at construction
-    adda.SetSettingsSource([this] { return &settings; });
     host.SetMessageHandler([this](int id, std::intptr_t) {
       if (id == kMsgAverageProgress) progress.push_back(state.averageProgress);
       if (onMessage) onMessage(id);
@@ -331,20 +331,25 @@ class PulsedSeriesRig {
   }
 
   SteppedHost host;
-  AcquisitionState state;
   SettingsRecord settings;
-  AdDaInterface adda{host, state.clippingDetected};
-  WorkingBuffers buffers;
   RecordingFrame frame;
-  QrSeries seriesTemplate;
-  std::unique_ptr<QrStimulation> list;
+  std::atomic<std::int64_t> dataBytes{0};
   std::unique_ptr<DataFile> currentFile;
   std::unique_ptr<DataFile> unsavedFile;
-  std::atomic<std::int64_t> dataBytes{0};
+  RecordingRig rig{host, [this] { return &settings; }, &frame};
+  AcquisitionState& state = rig.State();
+  AdDaInterface& adda = rig.Interface();
+  WorkingBuffers& buffers = rig.Buffers();
+  QrSeries& seriesTemplate = rig.SeriesTemplate();
+  std::unique_ptr<QrStimulation>& list = rig.Stimulation().list;
   LoggingBackend* backend = nullptr;
   std::vector<int> progress;
   std::function<void(int)> onMessage;
-  PulsedSeriesControl control{AcquisitionContext{host, state, adda, buffers, frame, seriesTemplate,
-                                                 [this] { return &settings; }, list, currentFile, unsavedFile,
-                                                 &dataBytes}};
+  PulsedSeriesControl& control = ConnectedControl();
+
+ private:
+  PulsedSeriesControl& ConnectedControl() {
+    rig.ConnectDataFiles(currentFile, unsavedFile, &dataBytes);
+    return rig.Pulsed();
+  }
 };

@@ -1,30 +1,21 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <string>
 
-#include "acq/AcquisitionState.h"
-#include "acq/AdDaInterface.h"
 #include "acq/InterfaceStartup.h"
-#include "acq/PulsedSeriesControl.h"
-#include "acq/PulsedSeriesFrame.h"
-#include "data/QrSeries.h"
-#include "stim/StimulusFile.h"
-#include "stim/WorkingBuffers.h"
+#include "acq/RecordingRig.h"
 
-class DataFile;
 class HostPort;
 class MarkovSimulator;
 class SettingsSets;
 
-// What the main frame and the application object own for recording: the acquisition state, the AD/DA
-// interface, the working buffers, the stimulation list, the series template and the pulsed-series control,
-// created before the interface is started (QuarbelCore's interface starter) and joined before they go.
+// The application's recording rig: the main frame's sets as its settings, every interface back-end
+// registered (the simulated cell on the application's simulator) before any interface is started, the
+// working buffers grown to the settings' initial size and the stimulation list read as at start-up.
 class FrameAcquisition {
  public:
-  // Registers every interface back-end, the simulated cell on `simulator`, before any interface is started.
   FrameAcquisition(HostPort& host, SettingsSets& settings, MarkovSimulator& simulator);
-  ~FrameAcquisition();  // ends any acquisition and closes the interface
   FrameAcquisition(const FrameAcquisition&) = delete;
   FrameAcquisition& operator=(const FrameAcquisition&) = delete;
 
@@ -34,40 +25,23 @@ class FrameAcquisition {
 
   // The pulsed series store into these slots (the data document's); call once, before any series.
   void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
-                        std::atomic<std::int64_t>* dataByteCount);
+                        std::atomic<std::int64_t>* dataByteCount) {
+    rig_.ConnectDataFiles(currentFile, unsavedFile, dataByteCount);
+  }
   // The holding potential a series starts with (the main view's holding box).
-  void SetHoldingSource(std::function<double()> holding) { frame_.holding = std::move(holding); }
+  void SetHoldingSource(std::function<double()> holding) { rig_.Frame().SetHoldingSource(std::move(holding)); }
 
-  AcquisitionState& State() { return state_; }
-  AdDaInterface& Interface() { return adda_; }
-  WorkingBuffers& Buffers() { return buffers_; }
-  StimulationStore& Stimulation() { return stimulation_; }
-  QrSeries& SeriesTemplate() { return seriesTemplate_; }
-  PulsedSeriesControl& Pulsed() { return *pulsed_; }
-  bool Connected() const { return pulsed_ != nullptr; }
+  RecordingRig& Rig() { return rig_; }
+  AcquisitionState& State() { return rig_.State(); }
+  AdDaInterface& Interface() { return rig_.Interface(); }
+  WorkingBuffers& Buffers() { return rig_.Buffers(); }
+  StimulationStore& Stimulation() { return rig_.Stimulation(); }
+  QrSeries& SeriesTemplate() { return rig_.SeriesTemplate(); }
+  PulsedSeriesControl& Pulsed() { return rig_.Pulsed(); }
   // Waits for every thread, running pump (which delivers what the threads wait for) meanwhile.
-  void Shutdown(const std::function<void()>& pump);
+  void Shutdown(const std::function<void()>& pump) { rig_.Shutdown(pump); }
 
  private:
-  // The main frame's side of a pulsed series until the front panel supplies its readings: the holding
-  // potential, and the series header from the settings and the interface.
-  struct SeriesFrame : PulsedSeriesFrame {
-    SeriesFrame(SettingsSets& settings, AdDaInterface& adda) : settings(settings), adda(adda) {}
-    double HoldingPotentialMv() override { return holding ? holding() : 0.0; }
-    void FillSeriesHeader(QrSeries& series) override;
-
-    SettingsSets& settings;
-    AdDaInterface& adda;
-    std::function<double()> holding;
-  };
-
-  HostPort& host_;
   SettingsSets& settings_;
-  AcquisitionState state_;
-  AdDaInterface adda_;
-  WorkingBuffers buffers_;
-  StimulationStore stimulation_;
-  QrSeries seriesTemplate_;
-  SeriesFrame frame_;
-  std::unique_ptr<PulsedSeriesControl> pulsed_;
+  RecordingRig rig_;
 };

@@ -1,0 +1,39 @@
+#include "acq/RecordingRig.h"
+
+#include "data/DataFile.h"
+
+RecordingRig::RecordingRig(HostPort& host, SettingsSource settings, PulsedSeriesFrame* frame)
+    : host_(host),
+      settings_(std::move(settings)),
+      adda_(host, state_.clippingDetected),
+      ownFrame_(settings_, adda_),
+      frame_(frame != nullptr ? frame : &ownFrame_) {
+  adda_.SetSettingsSource(settings_);
+  buffers_.Ensure(kBuffersAtConstruction);
+}
+
+RecordingRig::~RecordingRig() {
+  Shutdown({});
+  adda_.Close();
+}
+
+void RecordingRig::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
+                                    std::atomic<std::int64_t>* dataByteCount) {
+  if (pulsed_) return;
+  currentFile_ = &currentFile;
+  unsavedFile_ = &unsavedFile;
+  dataBytes_ = dataByteCount;
+}
+
+PulsedSeriesControl& RecordingRig::Pulsed() {
+  if (!pulsed_) {
+    pulsed_ = std::make_unique<PulsedSeriesControl>(AcquisitionContext{host_, state_, adda_, buffers_, *frame_,
+                                                                       seriesTemplate_, settings_, stimulation_.list,
+                                                                       *currentFile_, *unsavedFile_, dataBytes_});
+  }
+  return *pulsed_;
+}
+
+void RecordingRig::Shutdown(const std::function<void()>& pump) {
+  if (pulsed_) pulsed_->Shutdown(pump);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "acq/AcquisitionState.h"
+#include "acq/AdDaInterface.h"
+#include "acq/PulsedSeriesControl.h"
+#include "acq/RigFrame.h"
+#include "data/QrSeries.h"
+#include "stim/StimulusFile.h"
+#include "stim/WorkingBuffers.h"
+
+class DataFile;
+class HostPort;
+class PulsedSeriesFrame;
+
+// Everything a recording runs on, wired once: the acquisition state, the AD/DA layer, the working buffers, the
+// stimulation list, the series template, the data-file slots and the pulsed-series control on top. The
+// application, the headless program, the tests and the benchmarks all record through one. Back-ends are
+// registered with Interface() by the owner; the offline emulation needs none.
+class RecordingRig {
+ public:
+  using SettingsSource = std::function<const SettingsRecord*()>;
+  // What the main frame gives the working buffers at its construction.
+  static constexpr std::size_t kBuffersAtConstruction = 1000;
+
+  // frame: the main frame's side of a series; null gives the rig's own RigFrame.
+  RecordingRig(HostPort& host, SettingsSource settings, PulsedSeriesFrame* frame = nullptr);
+  ~RecordingRig();  // joins every thread and closes the interface
+  RecordingRig(const RecordingRig&) = delete;
+  RecordingRig& operator=(const RecordingRig&) = delete;
+
+  // The series store into these slots (a data document's) instead of the rig's own; call before the first
+  // use of Pulsed().
+  void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
+                        std::atomic<std::int64_t>* dataByteCount);
+
+  HostPort& Host() { return host_; }
+  AcquisitionState& State() { return state_; }
+  AdDaInterface& Interface() { return adda_; }
+  WorkingBuffers& Buffers() { return buffers_; }
+  StimulationStore& Stimulation() { return stimulation_; }
+  QrSeries& SeriesTemplate() { return seriesTemplate_; }
+  RigFrame& Frame() { return ownFrame_; }
+  PulsedSeriesControl& Pulsed();
+  // The current data file the series store into, and the stored byte count (the rig's own slots unless
+  // connected elsewhere).
+  std::unique_ptr<DataFile>& CurrentFile() { return *currentFile_; }
+  std::unique_ptr<DataFile>& UnsavedFile() { return *unsavedFile_; }
+  const SettingsRecord* Settings() const { return settings_ ? settings_() : nullptr; }
+
+  // Waits for every thread, running pump (which delivers what the threads wait for) meanwhile.
+  void Shutdown(const std::function<void()>& pump);
+
+ private:
+  HostPort& host_;
+  SettingsSource settings_;
+  AcquisitionState state_;
+  AdDaInterface adda_;
+  WorkingBuffers buffers_;
+  StimulationStore stimulation_;
+  QrSeries seriesTemplate_;
+  RigFrame ownFrame_;
+  PulsedSeriesFrame* frame_;
+  std::unique_ptr<DataFile> ownCurrentFile_;
+  std::unique_ptr<DataFile> ownUnsavedFile_;
+  std::atomic<std::int64_t> ownDataBytes_{0};
+  std::unique_ptr<DataFile>* currentFile_ = &ownCurrentFile_;
+  std::unique_ptr<DataFile>* unsavedFile_ = &ownUnsavedFile_;
+  std::atomic<std::int64_t>* dataBytes_ = &ownDataBytes_;
+  std::unique_ptr<PulsedSeriesControl> pulsed_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "acq/PulsedSeriesFrame.h"
+#include "data/RecordingReadings.h"
+
+class AdDaInterface;
+class SettingsRecord;
+
+// The main frame's side of a series as every recording program has it: the holding potential from its source,
+// and the one rule that fills series headers and sweep readings, from the settings' descriptors and the
+// interface's full scale. A front panel replaces the readings with its own through SetReadingsSource.
+class RigFrame : public PulsedSeriesFrame {
+ public:
+  using SettingsSource = std::function<const SettingsRecord*()>;
+
+  RigFrame(SettingsSource settings, AdDaInterface& adda) : settings_(std::move(settings)), adda_(adda) {}
+
+  void SetHoldingSource(std::function<double()> holding) { holding_ = std::move(holding); }
+  // Readings in place of the descriptors' values (the front panel's); unset, the descriptors give them.
+  void SetReadingsSource(std::function<RecordingReadings()> readings) { readings_ = std::move(readings); }
+
+  // What the series header and the sweep readings are filled with now.
+  RecordingReadings Readings() const;
+
+  double HoldingPotentialMv() override { return holding_ ? holding_() : 0.0; }
+  void FillSeriesHeader(QrSeries& seriesTemplate) override;
+  void FillSweepReadings(Sweep& sweep) override;
+  double TemperatureReading() override;
+
+ private:
+  const SettingsRecord& Settings() const;
+
+  SettingsSource settings_;
+  AdDaInterface& adda_;
+  std::function<double()> holding_;
+  std::function<RecordingReadings()> readings_;
+};
