@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "PulsedSeriesRig.h"
+#include "ScriptedViewServices.h"
 #include "app/mainview/MainViewCore.h"
 #include "base/WindowMessageTable.h"
 #include "settings/SettingsSets.h"
@@ -59,5 +60,8 @@ class MainViewRig : public MainViewParts {
     return RunUntil([this] { return core.Commands().Idle(); }, maxSimulatedMs);
   }
 
-  MainViewCore core{Context()};
+  // The view's other parts, handed to the core, which owns them.
+  std::unique_ptr<ScriptedViewServices> ownedServices = std::make_unique<ScriptedViewServices>();
+  ScriptedViewServices& services = *ownedServices;
+  MainViewCore core{Context(), std::move(ownedServices)};
 };

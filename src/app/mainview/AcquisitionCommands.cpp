@@ -7,11 +7,11 @@
 #include "acq/PulsedSeriesControl.h"
 #include "app/mainview/HoldingPotential.h"
 #include "app/mainview/SequenceSelector.h"
-#include "settings/SettingsSets.h"
 #include "app/trace/TraceDisplay.h"
-#include "base/WindowMessageTable.h"
 #include "base/HostPort.h"
+#include "base/WindowMessageTable.h"
 #include "data/DataFile.h"
+#include "settings/SettingsSets.h"
 #include "stim/StimulusFile.h"
 
 AcquisitionCommands::AcquisitionCommands(MainViewContext& context, MainViewServices& services, TraceDisplay& display,
@@ -35,7 +35,7 @@ bool AcquisitionCommands::Idle() const {
       acquisition.ContinuousSealTestRunning()) {
     return false;
   }
-  return !(services_.otherAcquisitionExists && services_.otherAcquisitionExists());
+  return !services_.OtherAcquisitionExists();
 }
 
 bool AcquisitionCommands::SealTestRunning() const { return context_.acquisition.AnySealTestRunning(); }
@@ -113,8 +113,8 @@ void AcquisitionCommands::Break() {
   AcquisitionState& acquisition = context_.acquisition;
   acquisition.breakRequest = true;
   if (SealTestRunning()) {
-    if (services_.releaseSealTestButton) services_.releaseSealTestButton();
-    if (services_.repaintFrontPanel) services_.repaintFrontPanel();
+    services_.ReleaseSealTestButton();
+    services_.RepaintFrontPanel();
   } else {
     context_.host.WriteLine("Break");
   }
@@ -152,7 +152,7 @@ bool AcquisitionCommands::ToggleStore() {
       return false;
     }
     if (!context_.currentFile) {
-      if (!services_.askForDataFile || !services_.askForDataFile() || !context_.currentFile) return false;
+      if (!services_.AskForDataFile() || !context_.currentFile) return false;
     }
   }
   settings.storeOnFile = settings.storeOnFile != 0 ? 0 : 1;
@@ -163,17 +163,17 @@ bool AcquisitionCommands::ToggleStore() {
 
 void AcquisitionCommands::SealTest() {
   if (Idle()) {
-    if (services_.startSealTest) services_.startSealTest();
+    services_.StartSealTest();
   } else if (SealTestRunning()) {
-    if (services_.releaseSealTestButton) services_.releaseSealTestButton();
+    services_.ReleaseSealTestButton();
     Break();
   }
 }
 
 void AcquisitionCommands::OpenStimulationEditor() {
-  if (!services_.openStimulationEditor) return;
+  if (!services_.Has(ViewService::StimulationEditor)) return;
   if (Idle()) {
-    services_.openStimulationEditor(context_.stimulation.currentIndex);
+    services_.OpenStimulationEditor(context_.stimulation.currentIndex);
   } else if (SealTestRunning()) {
     StartAfterSealTest(kStimulationEditorTimer,
                        [this] { context_.messages.Dispatch(WindowMessageTable::kOpenStimulationEditor, 0); });
@@ -181,9 +181,9 @@ void AcquisitionCommands::OpenStimulationEditor() {
 }
 
 void AcquisitionCommands::StartGapFree() {
-  if (!services_.startGapFree) return;
+  if (!services_.Has(ViewService::GapFree)) return;
   if (Idle()) {
-    services_.startGapFree();
+    services_.StartGapFree();
   } else if (SealTestRunning()) {
     StartAfterSealTest(kGapFreeTimer, [this] { context_.messages.Dispatch(WindowMessageTable::kStartGapFree, 0); });
   }
@@ -199,7 +199,7 @@ void AcquisitionCommands::AcquisitionFinished() {
   state_.averageProgressText.clear();
   AcquisitionState& acquisition = context_.acquisition;
   acquisition.hold = false;
-  if (acquisition.printDataSize.exchange(false) && services_.printDataSize) services_.printDataSize();
+  if (acquisition.printDataSize.exchange(false)) services_.PrintDataSize();
   context_.pulsed.Reap();
   Refresh();
   if (whenIdle_ && Idle()) std::exchange(whenIdle_, {})();
@@ -239,10 +239,10 @@ void AcquisitionCommands::StartRefreshTimer() {
 void AcquisitionCommands::KillRefreshTimer() { context_.host.KillTimer(kRefreshTimer); }
 
 void AcquisitionCommands::RefreshTick() {
-  if (services_.refreshReadings) services_.refreshReadings();
-  if (services_.refreshDigitalOutputs) services_.refreshDigitalOutputs();
+  services_.RefreshReadings();
+  services_.RefreshDigitalOutputs();
   if (Idle()) holding_.WriteToInterface(context_.adda, context_.settings.Current());
-  if (services_.pollDigitalInputTriggers) services_.pollDigitalInputTriggers();
+  services_.PollDigitalInputTriggers();
 }
 
 void AcquisitionCommands::ResetElapsedTimer() {

@@ -4,6 +4,7 @@
 
 #include "app/mainview/ElapsedTimer.h"
 #include "app/mainview/MainViewContext.h"
+#include "app/mainview/MainViewServices.h"
 #include "app/mainview/MainViewState.h"
 
 class HoldingPotential;

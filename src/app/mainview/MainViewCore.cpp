@@ -4,9 +4,9 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
-#include "settings/SettingsSets.h"
 #include "base/WindowMessageTable.h"
 #include "data/DataFile.h"
+#include "settings/SettingsSets.h"
 #include "stim/StimulusFile.h"
 
 namespace {
@@ -21,16 +21,16 @@ constexpr int kHandledMessages[] = {
 
 }  // namespace
 
-MainViewCore::MainViewCore(MainViewContext context, MainViewServices services)
+MainViewCore::MainViewCore(MainViewContext context, std::unique_ptr<MainViewServices> services)
     : context_(context),
-      services_(std::move(services)),
+      services_(services ? std::move(services) : std::make_unique<NoViewServices>()),
       display_(context_.host, context_.settings, context_.acquisition, context_.buffers),
       selector_(context_.stimulation),
       holding_(context_.acquisition),
       controls_(
           context_.settings, display_, [this] { return commands_.Idle(); },
           [this] { return commands_.SealTestRunning(); }),
-      commands_(context_, services_, display_, selector_, holding_, state_) {
+      commands_(context_, *services_, display_, selector_, holding_, state_) {
   display_.SetSampleBytesSource(
       [this] { return std::max(context_.adda.GetADCSampleBytes(), context_.adda.GetDACSampleBytes()); });
   RegisterMessages();
@@ -60,12 +60,9 @@ void MainViewCore::RegisterMessages() {
   table.Register(WindowMessageTable::kSweepEnded, [this](std::intptr_t) { display_.SweepEnded(); });
   table.Register(WindowMessageTable::kStartSequence,
                  [this](std::intptr_t index) { commands_.StartSequence(static_cast<int>(index)); });
-  table.Register(WindowMessageTable::kOpenStimulationEditor, [this](std::intptr_t) {
-    if (services_.openStimulationEditor) services_.openStimulationEditor(context_.stimulation.currentIndex);
-  });
-  table.Register(WindowMessageTable::kStartGapFree, [this](std::intptr_t) {
-    if (services_.startGapFree) services_.startGapFree();
-  });
+  table.Register(WindowMessageTable::kOpenStimulationEditor,
+                 [this](std::intptr_t) { services_->OpenStimulationEditor(context_.stimulation.currentIndex); });
+  table.Register(WindowMessageTable::kStartGapFree, [this](std::intptr_t) { services_->StartGapFree(); });
   table.Register(WindowMessageTable::kShowNotStored, [this](std::intptr_t) { commands_.NotStored(); });
   table.Register(WindowMessageTable::kForgetScaling, [this](std::intptr_t) { display_.ForgetScaling(); });
   table.Register(WindowMessageTable::kShowAverageProgress, [this](std::intptr_t) { commands_.AverageProgress(); });
@@ -103,8 +100,8 @@ bool MainViewCore::MoveSequences(SequenceMove move) {
 
 QrSeries* MainViewCore::SeriesForFixGain() {
   // The recording threads append to the data file.
-  if (!services_.selectedSeries || !(commands_.Idle() || commands_.SealTestRunning())) return nullptr;
-  const std::optional<int> selected = services_.selectedSeries();
+  if (!(commands_.Idle() || commands_.SealTestRunning())) return nullptr;
+  const std::optional<int> selected = services_->SelectedSeries();
   DataFile* file = context_.currentFile.get();
   if (!selected || file == nullptr) return nullptr;
   QrSeries* series = file->SeriesAt(*selected);

@@ -6,10 +6,11 @@
 #include "app/mainview/DisplayControls.h"
 #include "app/mainview/HoldingPotential.h"
 #include "app/mainview/MainViewContext.h"
+#include "app/mainview/MainViewServices.h"
 #include "app/mainview/MainViewState.h"
 #include "app/mainview/SequenceSelector.h"
-#include "data/document/SeriesGains.h"
 #include "app/trace/TraceDisplay.h"
+#include "data/document/SeriesGains.h"
 
 // The main view without widgets: the trace display, the controls' rules and state, the acquisition
 // commands and timers, and the window messages the view handles. The Qt view shows it and forwards input;
@@ -24,7 +25,8 @@ class MainViewCore {
     std::function<void()> elapsedChanged;
   };
 
-  explicit MainViewCore(MainViewContext context, MainViewServices services = {});
+  // services: the other parts beside the view; null for none.
+  explicit MainViewCore(MainViewContext context, std::unique_ptr<MainViewServices> services = nullptr);
   ~MainViewCore();  // unregisters its window messages and kills its timers
   MainViewCore(const MainViewCore&) = delete;
   MainViewCore& operator=(const MainViewCore&) = delete;
@@ -32,7 +34,7 @@ class MainViewCore {
   void SetHooks(const Hooks& hooks);
 
   MainViewContext& Context() { return context_; }
-  MainViewServices& Services() { return services_; }
+  MainViewServices& Services() { return *services_; }
   TraceDisplay& Display() { return display_; }
   DisplayControls& Controls() { return controls_; }
   AcquisitionCommands& Commands() { return commands_; }
@@ -65,7 +67,7 @@ class MainViewCore {
   bool ShowWhenPossible(std::function<bool()> show);
 
   MainViewContext context_;
-  MainViewServices services_;
+  std::unique_ptr<MainViewServices> services_;
   Hooks hooks_;
   MainViewState state_;
   TraceDisplay display_;

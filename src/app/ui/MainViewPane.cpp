@@ -5,13 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "data/document/AcquisitionGuard.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
-#include "base/ui/FrameInterface.h"
-#include "data/ui/CQuarbelDoc.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/ViewCommands.h"
+#include "base/ui/FrameInterface.h"
+#include "data/document/AcquisitionGuard.h"
+#include "data/ui/CQuarbelDoc.h"
 
 namespace {
 
@@ -40,6 +40,38 @@ class BreakOnClose : public QObject {
   AcquisitionState& state_;
 };
 
+// The parts beside the main view in this application. The document answers the data-file question and writes
+// the data-size line; every other part is listed as absent here until it is built.
+class FrameViewServices : public NoViewServices {
+ public:
+  FrameViewServices(FileCommands& files, DataDocument& data) : files_(files), data_(data) {}
+
+  bool Has(ViewService service) const override {
+    switch (service) {
+      case ViewService::DataFileQuestion:
+      case ViewService::DataSizeLine:
+        return true;
+      case ViewService::OtherAcquisitions:
+      case ViewService::FrontPanel:
+      case ViewService::Readings:
+      case ViewService::DigitalOutputs:
+      case ViewService::DigitalInputTriggers:
+      case ViewService::GapFree:
+      case ViewService::StimulationEditor:
+      case ViewService::SettingsDialog:
+      case ViewService::DataTreeSelection:
+        return false;
+    }
+    return false;
+  }
+  bool AskForDataFile() override { return files_.AskForDataFile(); }
+  void PrintDataSize() override { data_.PrintDataSize(); }
+
+ private:
+  FileCommands& files_;
+  DataDocument& data_;
+};
+
 }  // namespace
 
 MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
@@ -66,14 +98,10 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
   data.ShareModifiedFlag(acquisition.State().dataModified);
 
-  MainViewServices services;
-  FileCommands& files = document.Commands();
-  services.askForDataFile = [&files] { return files.AskForDataFile(); };
-  services.printDataSize = [&data] { data.PrintDataSize(); };
   view_ = new CQuarbelView(
       MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
                       acquisition.Stimulation(), acquisition.Pulsed(), core_.WindowMessages(), data.CurrentSlot()},
-      std::move(services));
+      std::make_unique<FrameViewServices>(document.Commands(), data));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   frame.ReplacePane(FrameInterface::MainView, view_);
@@ -89,16 +117,16 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
 
   AcquisitionCommands& commands = view.Commands();
   document.ConnectAcquisition(AcquisitionGuard(
-                                          [&commands] {
-                                            if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
-                                            return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
-                                                                              : AcquisitionGuard::Running::kRecording;
-                                          },
-                                          [&commands] {
-                                            commands.Break();
-                                            for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
-                                          }),
-                                      acquisition.State().dataModified);
+                                  [&commands] {
+                                    if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
+                                    return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
+                                                                      : AcquisitionGuard::Running::kRecording;
+                                  },
+                                  [&commands] {
+                                    commands.Break();
+                                    for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
+                                  }),
+                              acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
   closeFilter_ = new BreakOnClose(&frame.Window(), commands, acquisition.State());
 }

@@ -6,9 +6,9 @@
 #include "MainViewRig.h"
 #include "RecordingCanvas.h"
 #include "acq/InterfaceConversions.h"
-#include "data/document/SeriesGains.h"
 #include "base/WindowMessageTable.h"
 #include "data/DataFile.h"
+#include "data/document/SeriesGains.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST_F(MainViewCommandsTest, StoreToggleAsksForAFileAndRefusesReadOnlyFiles) {
   EXPECT_EQ(Settings().storeOnFile, 0);
   EXPECT_FALSE(Commands().ToggleStore());  // no data file and nobody to ask for one
   EXPECT_EQ(Settings().storeOnFile, 0);
-  rig.core.Services().askForDataFile = [this] {
+  rig.services.askForDataFile = [this] {
     rig.currentFile = std::make_unique<DataFile>();
     return true;
   };
@@ -229,7 +229,7 @@ TEST_F(MainViewCommandsTest, RefreshTimerWritesTheHoldingPotential) {
   EXPECT_TRUE(Commands().StepHoldingByIncrement(1));
   EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), -65.0);
   int readings = 0;
-  rig.core.Services().refreshReadings = [&] { ++readings; };
+  rig.services.refreshReadings = [&] { ++readings; };
   const int period = Settings().parameterUpdateTimeMs;
   ASSERT_TRUE(rig.host.TimerRunning(AcquisitionCommands::kRefreshTimer));
   rig.host.AdvanceMs(period * 3);
@@ -278,7 +278,7 @@ TEST_F(MainViewCommandsTest, MessagesWithoutTheirPartDoNothing) {
 
 TEST_F(MainViewCommandsTest, FixGainReplacesTheGainsOfTheSelectedSeries) {
   std::optional<int> selected;
-  rig.core.Services().selectedSeries = [&] { return selected; };
+  rig.services.selectedSeries = [&] { return selected; };
   EXPECT_EQ(rig.core.SeriesForFixGain(), nullptr);  // nothing selected
   rig.currentFile = std::make_unique<DataFile>();
   auto added = std::make_unique<QrSeries>();

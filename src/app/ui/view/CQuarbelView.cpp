@@ -5,11 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "settings/SettingsSets.h"
-#include "base/ui/Button.h"
 #include "app/ui/dialogs/GapFreeParametersDiag.h"
 #include "app/ui/view/TraceWindow.h"
 #include "app/ui/view/ViewControlPanel.h"
+#include "base/ui/Button.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr const char* kBandButtonTexts[TraceLayout::kBandButtons] = {"+", "-", "
 
 }  // namespace
 
-CQuarbelView::CQuarbelView(MainViewContext context, MainViewServices services, QWidget* parent)
+CQuarbelView::CQuarbelView(MainViewContext context, std::unique_ptr<MainViewServices> services, QWidget* parent)
     : QWidget(parent), core_(std::make_unique<MainViewCore>(context, std::move(services))) {
   setObjectName("CQuarbelView");
   setMouseTracking(true);
@@ -201,18 +201,18 @@ void CQuarbelView::mouseReleaseEvent(QMouseEvent* event) {
 void CQuarbelView::ShowSequenceMenu(int index) {
   QMenu menu(this);
   QAction* edit = menu.addAction("E&dit");
-  const auto& open = core_->Services().openStimulationEditor;
-  edit->setEnabled(static_cast<bool>(open) && Idle());
-  if (menu.exec(QCursor::pos()) == edit && open) WithoutRefreshTimer([&] { open(index); });
+  MainViewServices& services = core_->Services();
+  edit->setEnabled(services.Has(ViewService::StimulationEditor) && Idle());
+  if (menu.exec(QCursor::pos()) == edit) WithoutRefreshTimer([&] { services.OpenStimulationEditor(index); });
 }
 
 void CQuarbelView::ShowSetMenu(int set) {
   QMenu menu(this);
   QAction* edit = menu.addAction("E&dit");
-  const auto& open = core_->Services().editSettings;
-  edit->setEnabled(static_cast<bool>(open) && Idle());
-  if (menu.exec(QCursor::pos()) == edit && open) {
-    WithoutRefreshTimer([&] { open(set); });
+  MainViewServices& services = core_->Services();
+  edit->setEnabled(services.Has(ViewService::SettingsDialog) && Idle());
+  if (menu.exec(QCursor::pos()) == edit) {
+    WithoutRefreshTimer([&] { services.EditSettings(set); });
     RefreshControls();
   }
 }

@@ -21,7 +21,8 @@ class CQuarbelView : public QWidget {
   Q_OBJECT
 
  public:
-  CQuarbelView(MainViewContext context, MainViewServices services = {}, QWidget* parent = nullptr);
+  CQuarbelView(MainViewContext context, std::unique_ptr<MainViewServices> services = nullptr,
+               QWidget* parent = nullptr);
   ~CQuarbelView() override;
 
   MainViewCore& Core() { return *core_; }

@@ -5,11 +5,11 @@
 
 #include "acq/AdDaInterface.h"
 #include "acq/InterfaceConversions.h"
-#include "settings/SettingsSets.h"
 #include "app/ui/view/CQuarbelView.h"
-#include "data/ui/FixGainDiag.h"
-#include "base/ui/FrameInterface.h"
 #include "base/HostPort.h"
+#include "base/ui/FrameInterface.h"
+#include "data/ui/FixGainDiag.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 
@@ -94,16 +94,17 @@ void ViewCommands::ConnectActions() {
   HostPort& host = core.Context().host;
   Connect("Actions", "Take Time", [this, &host] { takenTime_ = host.MonotonicSeconds(); });
   Connect("Actions", "Time Diff", [this, &host] { host.NumberBox(host.MonotonicSeconds() - takenTime_, "diff"); });
-  if (services.startSealTest) Connect("Actions", "Seal &Test", [&commands] { commands.SealTest(); });
-  if (services.startGapFree) Connect("Actions", "Start &gap-free recording", [&commands] { commands.StartGapFree(); });
-  if (services.openStimulationEditor) {
+  if (services.Has(ViewService::FrontPanel)) Connect("Actions", "Seal &Test", [&commands] { commands.SealTest(); });
+  if (services.Has(ViewService::GapFree))
+    Connect("Actions", "Start &gap-free recording", [&commands] { commands.StartGapFree(); });
+  if (services.Has(ViewService::StimulationEditor)) {
     Connect("Edit", "Stimulation &pulses", [&commands] { commands.OpenStimulationEditor(); });
   }
   AdDaInterface& adda = core.Context().adda;
   Connect("Edit", "Show interface specifications", [&adda, &host] { ShowInterfaceSpecifications(adda, host); });
   // The diagnostic entry of the Help menu does nothing by design; it stays enabled as the menu offers it.
   Connect("Help", "test", [] {});
-  if (services.selectedSeries) Connect("Edit", "Fix gain", [this] { FixGain(); });
+  if (services.Has(ViewService::DataTreeSelection)) Connect("Edit", "Fix gain", [this] { FixGain(); });
 
   for (int digit = 0; digit <= 9; ++digit) {
     AddKey(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), [&commands, digit] { commands.StartAbsolute(digit); });

@@ -14,11 +14,11 @@
 
 #include "app/mainview/HoldingPotential.h"
 #include "app/mainview/MainViewCore.h"
-#include "settings/SettingsSets.h"
 #include "app/ui/view/ActiveChannelButton.h"
 #include "base/ui/Button.h"
 #include "base/ui/ColorButton.h"
 #include "base/ui/QuarbelText.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 
@@ -370,7 +370,7 @@ void ViewControlPanel::Refresh() {
   const MainViewState& state = core_.State();
   runningLamp_->SetState(state.runningLamp);
   gapFree_->SetState(state.gapFreeLamp);
-  gapFree_->setEnabled(static_cast<bool>(core_.Services().startGapFree));
+  gapFree_->setEnabled(core_.Services().Has(ViewService::GapFree));
   break_->SetState(state.breakPressed);
   stop_->SetState(state.stopPressed);
   hold_->SetState(state.holdPressed);
