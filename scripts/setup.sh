@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libalglib-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format
   fonts-dejavu-core xvfb xauth imagemagick
 )
 

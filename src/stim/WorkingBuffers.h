@@ -6,11 +6,7 @@
 #include <memory>
 #include <span>
 
-// A screen point of a drawn trace.
-struct ScreenPoint {
-  std::int32_t x;
-  std::int32_t y;
-};
+#include "base/ScreenPoint.h"
 
 // The sample buffers shared by template building, the acquisition threads and the trace display.
 // They are sized for the largest request so far and only grow; a growth discards their contents

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "settings/SettingsSets.h"
 #include "app/trace/TraceDisplay.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "app/shell/FirstDrawing.h"
 #include "app/shell/InterfaceChoice.h"
-#include "base/MessageLineStore.h"
-#include "data/document/RecentFileList.h"
-#include "settings/SettingsSets.h"
 #include "app/shell/ShutdownSequence.h"
+#include "base/MessageLineStore.h"
 #include "base/WindowMessageTable.h"
+#include "data/document/RecentFileList.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "settings/SettingsSets.h"
 
 class HostPort;
 

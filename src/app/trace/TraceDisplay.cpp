@@ -6,11 +6,11 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/GaussianFilter.h"
-#include "settings/SettingsSets.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
 

@@ -19,16 +19,16 @@
 #include "app/shell/QuarbelCore.h"
 #include "app/shell/ShutdownSequence.h"
 #include "app/shell/WindowPlacement.h"
-#include "data/ui/CQuarbelDoc.h"
-#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/CommandView.h"
 #include "app/ui/DocumentCommands.h"
-#include "app/ui/dialogs/InterfaceDiag.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFrameMessages.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/MainViewPane.h"
+#include "app/ui/dialogs/InterfaceDiag.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "base/ui/QtHost.h"
+#include "data/ui/CQuarbelDoc.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "app/shell/QuarbelCore.h"
 #include "base/WindowMessageTable.h"
-#include "data/ui/CQuarbelDoc.h"
 #include "base/ui/FrameInterface.h"
+#include "data/ui/CQuarbelDoc.h"
 
 DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document)
     : frame_(frame), core_(core), document_(document) {

@@ -1,10 +1,10 @@
 #include "data/document/DataDocument.h"
 
-#include "data/document/DocumentViews.h"
-#include "settings/SettingsSets.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
 #include "data/DataFile.h"
+#include "data/document/DocumentViews.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 constexpr const char* kFileFilter = "Data files (*.dat);;All files (*)";

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "data/SweepRouting.h"
 #include "data/document/DataFilePath.h"
 #include "data/document/DocumentViews.h"
-#include "data/SweepRouting.h"
 
 class DataFile;
 class HostPort;

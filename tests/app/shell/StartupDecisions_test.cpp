@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "data/document/DataFilePath.h"
 #include "app/shell/FirstDrawing.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/InterfaceChoice.h"
 #include "app/shell/InterfaceSelection.h"
 #include "app/shell/QuarbelCore.h"
+#include "data/document/DataFilePath.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "RecordingCanvas.h"
 #include "acq/AcquisitionState.h"
 #include "app/trace/DecimatedPolyline.h"
-#include "settings/SettingsSets.h"
 #include "app/trace/TraceDisplay.h"
 #include "app/trace/TraceWindowModel.h"
 #include "data/DataFile.h"
+#include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
 

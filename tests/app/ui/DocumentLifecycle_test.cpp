@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "ui/ScriptedApp.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/PulsedSeriesFrame.h"
-#include "data/document/AcquisitionGuard.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CQuarbelApp.h"
-#include "data/ui/CQuarbelDoc.h"
-#include "app/ui/view/CQuarbelView.h"
-#include "base/ui/ColorButton.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainViewPane.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/ViewControlPanel.h"
+#include "base/ui/ColorButton.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "data/document/AcquisitionGuard.h"
+#include "data/ui/CQuarbelDoc.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
+#include "ui/ScriptedApp.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/RecordingQtHost.h"
 #include "app/shell/InterfaceChoice.h"
+#include "ui/RecordingQtHost.h"
 
 class InterfaceDiagTest : public QObject {
   Q_OBJECT

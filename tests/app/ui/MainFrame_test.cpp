@@ -9,7 +9,6 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "ui/RecordingQtHost.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/shell/WindowPlacement.h"
 #include "app/ui/CMainFrame.h"
@@ -17,6 +16,7 @@
 #include "app/ui/CommandView.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFramePanes.h"
+#include "ui/RecordingQtHost.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/RecordingQtHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/PulsedSeriesControl.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CQuarbelApp.h"
-#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/TraceWindow.h"
 #include "app/ui/view/ViewControlPanel.h"
+#include "ui/RecordingQtHost.h"
 
 namespace {
 

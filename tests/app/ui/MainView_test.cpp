@@ -12,19 +12,19 @@
 #include <memory>
 
 #include "MainViewRig.h"
-#include "app/ui/view/ActiveChannelButton.h"
-#include "base/ui/Button.h"
-#include "app/ui/view/CQuarbelView.h"
-#include "base/ui/ColorButton.h"
-#include "data/ui/FixGainDiag.h"
-#include "app/ui/dialogs/GapFreeParametersDiag.h"
 #include "app/ui/MainFrameCommands.h"
-#include "base/ui/FrameInterface.h"
-#include "base/ui/QuarbelText.h"
+#include "app/ui/dialogs/GapFreeParametersDiag.h"
+#include "app/ui/view/ActiveChannelButton.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/TraceWindow.h"
 #include "app/ui/view/ViewCommands.h"
 #include "app/ui/view/ViewControlPanel.h"
+#include "base/ui/Button.h"
+#include "base/ui/ColorButton.h"
+#include "base/ui/FrameInterface.h"
+#include "base/ui/QuarbelText.h"
 #include "data/DataFile.h"
+#include "data/ui/FixGainDiag.h"
 
 namespace {
 

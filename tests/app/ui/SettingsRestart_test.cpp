@@ -3,11 +3,11 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/ScriptedApp.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CQuarbelApp.h"
 #include "app/ui/MainFrameCommands.h"
+#include "ui/ScriptedApp.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "../DataFixtures.h"
 #include "FakeHost.h"
 #include "TempDir.h"
+#include "data/DataFile.h"
 #include "data/document/DataDocument.h"
 #include "data/document/FileCommands.h"
 #include "settings/SettingsSets.h"
-#include "data/DataFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ScriptedQtHost.h"
 #include "app/ui/CQuarbelApp.h"
+#include "ui/ScriptedQtHost.h"
 
 // An application on a scripted host whose single-instance check sees only this test process.
 struct ScriptedApp {
