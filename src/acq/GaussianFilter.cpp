@@ -46,11 +46,17 @@ std::int16_t ToSample(double value) {
 
 constexpr int kBlock = 1024;
 
+// The AVX2 clone is chosen by a resolver that the loader runs before ThreadSanitizer's runtime is up, which
+// then crashes at start; that build keeps the plain loop.
+#if defined(__SANITIZE_THREAD__)
+#define QUARBEL_VECTOR_CLONES gnu::optimize("O3")
+#else
+#define QUARBEL_VECTOR_CLONES gnu::target_clones("avx2", "default"), gnu::optimize("O3")
+#endif
+
 // sums[t] = a0 w[t] + sum over k of a_k (w[t - k] + w[t + k]), t < length; w is centred, m values on each side.
-[[gnu::target_clones("avx2", "default"), gnu::optimize("O3")]] void ConvolveBlock(const double* __restrict kernel,
-                                                                                  int m,
-                                                                                  const double* __restrict centred,
-                                                                                  int length, double* __restrict sums) {
+[[QUARBEL_VECTOR_CLONES]] void ConvolveBlock(const double* __restrict kernel, int m, const double* __restrict centred,
+                                             int length, double* __restrict sums) {
   for (int t = 0; t < length; ++t) sums[t] = kernel[0] * centred[t];
   for (int k = 1; k <= m; ++k) {
     const double weight = kernel[k];

@@ -507,14 +507,15 @@ TEST(PulsedSeries, PulsedSealTestHandsEverySweepToTheFrontPanel) {
     pulse->writeEnable = 0;
     pulse->linkedSequence = "Seal";
     pulse->useAlternativeOutput = 1;  // ignored during a seal test
-    ASSERT_TRUE(rig.control.StartSealTest(pulse.get()));
-    EXPECT_EQ(rig.state.fastSealTest.load(), fast != 0);
-    EXPECT_EQ(rig.state.averageCount.load(), 1);
-    EXPECT_TRUE(rig.state.PulsedSealTestRunning());
+    // Set before the start: the worker calls it.
     int sealSweeps = 0;
     rig.onMessage = [&](int id) {
       if (id == kMsgSealTestSweep && ++sealSweeps == 3) rig.state.breakRequest = true;
     };
+    ASSERT_TRUE(rig.control.StartSealTest(pulse.get()));
+    EXPECT_EQ(rig.state.fastSealTest.load(), fast != 0);
+    EXPECT_EQ(rig.state.averageCount.load(), 1);
+    EXPECT_TRUE(rig.state.PulsedSealTestRunning());
     ASSERT_TRUE(rig.RunUntilEnd()) << "fast " << fast;
     EXPECT_EQ(rig.CountSent(kMsgSealTestSweep), 3) << "fast " << fast;
     EXPECT_TRUE(rig.host.Lines().empty()) << "fast " << fast;
