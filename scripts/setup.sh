@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   fonts-dejavu-core xvfb xauth imagemagick
+  python3 python3-numpy python3-neo
 )
 
 missing=()
