@@ -26,16 +26,17 @@ _STAMP = struct.Struct("<9H")
 _SWEEP_NUMBERS = struct.Struct("<4i")  # sweep number, its copy, repetitions, leak flag
 _SWEEP_READINGS = struct.Struct("<i7dii d18i")  # sample width to reserved integers
 _EVENT_HEAD = struct.Struct("<iid")
-_EVENT_TAIL = struct.Struct("<101d")
 _SEGMENT = struct.Struct("<ii6di4i")
 _CHANNEL_ENTRY = struct.Struct("<iBB")
+_PROTOCOL_MIDDLE = struct.Struct("<di2d2idi5i3ii3i")  # link wait to the reserved integers before the entries
+_PROTOCOL_END = struct.Struct("<d3i")
 _SERIES_READINGS = struct.Struct("<10d")
 _SCALE_FACTORS = struct.Struct("<16d")
 _SERIES_MODES = struct.Struct("<ii")  # averaging count, RecordingMode
 _SERIES_TAIL = struct.Struct("<fi18i")
 _FILE_TAIL = struct.Struct("<i100i")
 _SAMPLE = np.dtype("<i2")
-_WAVE_POINT = np.dtype("<f8")
+_DOUBLE = np.dtype("<f8")
 
 
 class DataFileError(ValueError):
@@ -122,9 +123,8 @@ def _read_events(cursor, owner):
         event = GapFreeParams()
         event.position, event.kind, event.holding_potential_mv = cursor.unpack(_EVENT_HEAD, "event record")
         event.comment = cursor.text("comment")
-        tail = cursor.unpack(_EVENT_TAIL, "event record")
-        event.spare_double = tail[0]
-        event.spare_doubles = tail[1:]
+        event.spare_double = cursor.f64("event record")
+        event.spare_doubles = cursor.array(_DOUBLE, 100, "event record", None)
         events.append(event)
     cursor.record = owner
     return events
@@ -161,7 +161,7 @@ def _read_segment(cursor, version):
     segment.reserved = values[9:]
     # Wave points are stored from version 3 on; older records carry a count but no points.
     if version > 2 and count > 0:
-        segment.wave_points = cursor.array(_WAVE_POINT, count, "%d wave points" % count, None)
+        segment.wave_points = cursor.array(_DOUBLE, count, "%d wave points" % count, None)
     return segment
 
 
@@ -190,13 +190,13 @@ def _read_stimulation(cursor, version, confirm, owner):
     s.linked_sequence = cursor.text("linked sequence")
     (s.link_wait_s, s.number_of_leaks, s.leak_size, s.leak_holding_mv, s.leak_alternate, s.reserved_int16,
      s.leak_delay_s, s.reserved_int18, s.relevant_x_segment, s.relevant_y_segment, s.write_enable, s.reserved_int22,
-     s.second_relevant_y_segment, *rest) = cursor.unpack(struct.Struct("<di2d2idi5i3ii3i"), "protocol record")
+     s.second_relevant_y_segment, *rest) = cursor.unpack(_PROTOCOL_MIDDLE, "protocol record")
     s.reserved_ints24 = tuple(rest[0:3])
     s.absolute_voltages = rest[3]
     s.reserved_ints28 = tuple(rest[4:7])
     s.channel_entries = [ChannelEntry(*cursor.unpack(_CHANNEL_ENTRY, "channel entries")) for _ in range(16)]
     s.reserved_double32, s.reserved_int33, s.use_alternative_output, s.wait_before_first_sweep = cursor.unpack(
-        struct.Struct("<d3i"), "protocol record")
+        _PROTOCOL_END, "protocol record")
     return stimulation
 
 

@@ -35,7 +35,12 @@ def default_units(channels):
     return ["A"] + ["V"] * (channels - 1)
 
 
-@dataclass(frozen=True)
+def _fixed_text(attribute):
+    """The text of a zero-padded field, decoded."""
+    return property(lambda self: decode_fixed_text(getattr(self, attribute)))
+
+
+@dataclass(frozen=True, slots=True)
 class TimeStamp:
     """The system time (UTC) of a series, sweep or file as stored; fields may hold any 16-bit value."""
 
@@ -55,7 +60,7 @@ class TimeStamp:
             tzinfo=_datetime.timezone.utc)
 
 
-@dataclass
+@dataclass(slots=True)
 class GapFreeParams:
     """One event of a gap-free recording: a holding-potential record (kind 0) or a comment (kind 2)."""
 
@@ -67,10 +72,10 @@ class GapFreeParams:
     holding_potential_mv: float = 0.0
     comment: str = ""
     spare_double: float = 1.0
-    spare_doubles: Tuple[float, ...] = (0.0,) * 100
+    spare_doubles: np.ndarray = field(default_factory=lambda: np.zeros(100))
 
 
-@dataclass
+@dataclass(slots=True)
 class QrStimSegment:
     segment_class: int = 0
     at_holding: int = 0
@@ -84,14 +89,14 @@ class QrStimSegment:
     wave_points: np.ndarray = field(default_factory=lambda: np.empty(0))  # stored from format version 3 on
 
 
-@dataclass
+@dataclass(slots=True)
 class ChannelEntry:
     number: int = 0
     first: int = ord("A")
     second: int = 0
 
 
-@dataclass
+@dataclass(slots=True)
 class QrStimulation:
     """The protocol a series was recorded with. Voltages in mV, durations and the sample interval in ms, waits
     and intervals in s."""
@@ -128,7 +133,7 @@ class QrStimulation:
     wait_before_first_sweep: int = 0
 
 
-@dataclass
+@dataclass(slots=True)
 class Sweep:
     """One sweep: per channel its raw samples and, with the leak flag, the leak-pulse response."""
 
@@ -188,7 +193,7 @@ class Sweep:
         return self.sample_width * self.number_of_channels * self.number_of_points
 
 
-@dataclass
+@dataclass(slots=True)
 class QrSeries:
     """One recorded series: its sweeps, the protocol it was recorded with, the readings taken at its start and,
     for a gap-free recording, the event list."""
@@ -222,21 +227,10 @@ class QrSeries:
     reserved_ints: Tuple[int, ...] = (0,) * 18
     units: List[str] = field(default_factory=lambda: ["A"])  # per recorded channel; not stored in the file
 
-    @property
-    def user_param1_name(self):
-        return decode_fixed_text(self.user_param1_name_bytes)
-
-    @property
-    def user_param2_name(self):
-        return decode_fixed_text(self.user_param2_name_bytes)
-
-    @property
-    def user_param1_unit(self):
-        return decode_fixed_text(self.user_param1_unit_bytes)
-
-    @property
-    def user_param2_unit(self):
-        return decode_fixed_text(self.user_param2_unit_bytes)
+    user_param1_name = _fixed_text("user_param1_name_bytes")
+    user_param2_name = _fixed_text("user_param2_name_bytes")
+    user_param1_unit = _fixed_text("user_param1_unit_bytes")
+    user_param2_unit = _fixed_text("user_param2_unit_bytes")
 
     @property
     def recording_mode_name(self):
@@ -264,7 +258,7 @@ class QrSeries:
         return sum(sweep.sweep_bytes() for sweep in self.sweeps)
 
 
-@dataclass
+@dataclass(slots=True)
 class DataFile:
     """Everything one data file holds."""
 
