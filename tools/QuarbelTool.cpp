@@ -6,6 +6,7 @@
 
 #include "ConsoleHost.h"
 #include "ExampleFiles.h"
+#include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "SimulateCommand.h"
 
@@ -22,7 +23,9 @@ void PrintUsage(std::FILE* out) {
                "      the simulated cell whose channels the model text FILE describes, and writes the recorded\n"
                "      series to OUT.dat; the holding potential is -80 mV unless given\n"
                "  quarbel-tool info FILE.dat\n"
-               "      prints the series, sweeps and main header fields of a data file\n"
+               "      prints the series, sweeps and main header fields of a data file\n");
+  PrintExportUsage(out);
+  std::fprintf(out,
                "  quarbel-tool make-examples FOLDER\n"
                "      writes the example stimulus file and settings file into FOLDER\n");
 }
@@ -52,6 +55,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     return RunInfo(rest[0], host);
   }
+  if (command == "export") return RunExportCommand(rest, host);
   if (command == "make-examples") {
     if (rest.size() != 1) {
       std::fprintf(stderr, "quarbel-tool make-examples: needs exactly one folder\n");
