@@ -14,6 +14,7 @@ class AbfHeader {
 
   // All bytes zero.
   AbfHeader() = default;
+  explicit AbfHeader(const Bytes& bytes) : bytes_(bytes) {}
 
   // The header every export starts from: an episodic file of 16-bit samples with the channel names, units,
   // filters and DAC settings of a two-channel patch-clamp set-up, everything else zero.

@@ -12,11 +12,14 @@ namespace {
 
 constexpr std::int64_t kMaxStoredSamples = std::numeric_limits<std::int32_t>::max();
 
-// Truncated toward zero and clamped into T; NaN gives 0.
+// Truncated toward zero and clamped into T; NaN gives 0. A value a rounding error away from a whole number
+// is that number: 9 ms at 0.1 ms come out of the division as 89.99999999999999 intervals.
 template <typename T>
 T TruncatedTo(double value) {
   if (std::isnan(value)) return 0;
-  const double truncated = std::trunc(value);
+  const double nearest = std::round(value);
+  const double truncated =
+      std::fabs(value - nearest) < 1e-9 * std::max(1.0, std::fabs(value)) ? nearest : std::trunc(value);
   if (truncated <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
   if (truncated >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
   return static_cast<T>(truncated);
