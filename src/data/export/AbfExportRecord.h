@@ -13,8 +13,8 @@ struct AbfExportRecord {
   // ScaleFactor of each exported channel (physical unit per raw unit), in export order.
   std::array<double, abf::kMaxChannels> scaleFactors = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,
                                                         1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  // The header slot (the recorded channel's number) of each exported channel; slot i by default.
-  std::array<int, abf::kMaxChannels> channelSlots = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // The recorded channel each exported channel comes from; it gives the channel's name and unit.
+  std::array<int, abf::kMaxChannels> recordedChannels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   std::int32_t channelCount = 1;
   std::int32_t episodeCount = 1;
   std::int32_t pointsPerEpisode = 1;

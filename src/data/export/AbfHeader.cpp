@@ -12,17 +12,10 @@ void PutChannelArrayF32(AbfHeader& header, std::size_t offset, int count, float 
 void PutChannelTexts(AbfHeader& header) {
   for (int channel = 0; channel < abf::kMaxChannels; ++channel) {
     const auto slot = static_cast<std::size_t>(channel);
-    std::string name = "IN " + std::to_string(channel);
-    char prefix = ' ';
-    if (channel == 0) {
-      name = "Imemb";
-      prefix = 'p';
-    } else if (channel == 1) {
-      name = "Vm";
-      prefix = 'm';
-    }
+    const char prefix = channel == 0 ? 'p' : channel == 1 ? 'm' : ' ';
     const std::string unit{prefix, AbfHeader::BaseUnit(channel)};
-    header.PutText(abf::sADCChannelName + abf::kChannelNameBytes * slot, name, abf::kChannelNameBytes);
+    header.PutText(abf::sADCChannelName + abf::kChannelNameBytes * slot, AbfHeader::ChannelName(channel),
+                   abf::kChannelNameBytes);
     header.PutText(abf::sADCUnits + abf::kUnitBytes * slot, unit, abf::kUnitBytes);
   }
 }
@@ -41,6 +34,12 @@ void PutDacChannels(AbfHeader& header) {
 }
 
 }  // namespace
+
+std::string AbfHeader::ChannelName(int channel) {
+  if (channel == 0) return "Imemb";
+  if (channel == 1) return "Vm";
+  return "IN " + std::to_string(channel);
+}
 
 AbfHeader AbfHeader::Template() {
   AbfHeader header;

@@ -19,8 +19,10 @@ class AbfHeader {
   // The header every export starts from: an episodic file of 16-bit samples with the channel names, units,
   // filters and DAC settings of a two-channel patch-clamp set-up, everything else zero.
   static AbfHeader Template();
-  // The unit a channel slot of the template measures in, without prefix: "A" for slot 0, "V" for the others.
-  static char BaseUnit(int slot) { return slot == 0 ? 'A' : 'V'; }
+  // The template's name of a recorded channel ("Imemb", "Vm", "IN 2" ...) and the unit it measures in,
+  // without prefix: "A" for channel 0, "V" for the others.
+  static std::string ChannelName(int channel);
+  static char BaseUnit(int channel) { return channel == 0 ? 'A' : 'V'; }
 
   void PutI16(std::size_t offset, std::int16_t value);
   void PutI32(std::size_t offset, std::int32_t value);

@@ -60,9 +60,8 @@ void FillChannels(const QrSeries& series, const SettingsRecord& settings, AbfExp
   record.channelCount = count;
   for (int i = 0; i < count; ++i) {
     record.scaleFactors[i] = series.ScaleFactor[first + i];
-    // A single exported channel keeps its own header slot, so that its name and unit are those of the
-    // recorded channel rather than of channel 0.
-    record.channelSlots[i] = first + i;
+    // A single exported channel keeps the name and unit of the recorded channel rather than of channel 0.
+    record.recordedChannels[i] = first + i;
   }
 }
 
@@ -86,7 +85,7 @@ ChannelSpans SpansOf(const Sweep& sweep, const AbfExportRecord& record) {
   ChannelSpans spans;
   const auto points = static_cast<std::size_t>(std::max(sweep.numberOfPoints, 0));
   for (int i = 0; i < record.channelCount; ++i) {
-    const auto& samples = sweep.data[record.channelSlots[i]];
+    const auto& samples = sweep.data[record.recordedChannels[i]];
     spans.emplace_back(samples.data(), std::min(points, samples.size()));
   }
   return spans;

@@ -170,8 +170,8 @@ void WriteAbf::PutTiming(AbfHeader& header) const {
   header.PutI32(abf::lSynchArraySize, record_.episodeCount);
   header.PutI16(abf::nADCNumChannels, static_cast<std::int16_t>(channels));
   for (int i = 0; i < abf::kMaxChannels; ++i) {
-    const int slot = i < channels ? record_.channelSlots[i] : -1;
-    header.PutI16(abf::nADCSamplingSeq + 2 * static_cast<std::size_t>(i), static_cast<std::int16_t>(slot));
+    header.PutI16(abf::nADCSamplingSeq + 2 * static_cast<std::size_t>(i),
+                  static_cast<std::int16_t>(i < channels ? i : -1));
   }
   const auto multiplexedIntervalUs = static_cast<float>(record_.sampleIntervalS * 1e6 / channels);
   header.PutF32(abf::fADCSampleInterval, multiplexedIntervalUs);
@@ -218,14 +218,19 @@ void WriteAbf::PutEpochs(AbfHeader& header) const {
 
 void WriteAbf::PutChannelScaling(AbfHeader& header) const {
   for (int i = 0; i < record_.channelCount; ++i) {
-    const int slot = record_.channelSlots[i];
+    const auto slot = static_cast<std::size_t>(i);
+    const int recorded = record_.recordedChannels[i];
     const double scale = record_.scaleFactors[i];
     const UnitPrefix prefix = PrefixForFullScale(scale * 32768.0);
     std::string unit;
     if (prefix.letter != 0) unit += prefix.letter;
-    unit += AbfHeader::BaseUnit(slot);
-    header.PutText(abf::sADCUnits + abf::kUnitBytes * static_cast<std::size_t>(slot), unit, abf::kUnitBytes);
-    header.PutF32(abf::fInstrumentScaleFactor + 4 * static_cast<std::size_t>(slot),
+    unit += AbfHeader::BaseUnit(recorded);
+    // Readers take names and units by the channel's place in the sampling sequence or by its number; the
+    // two agree when the exported channel's own name and unit stand in its slot.
+    header.PutText(abf::sADCChannelName + abf::kChannelNameBytes * slot, AbfHeader::ChannelName(recorded),
+                   abf::kChannelNameBytes);
+    header.PutText(abf::sADCUnits + abf::kUnitBytes * slot, unit, abf::kUnitBytes);
+    header.PutF32(abf::fInstrumentScaleFactor + 4 * slot,
                   static_cast<float>(prefix.factor / scale / record_.resolution));
   }
 }
@@ -245,9 +250,10 @@ bool WriteAbf::WriteHeader(std::FILE* file) {
   }
   const std::int64_t samples =
       static_cast<std::int64_t>(record_.episodeCount) * record_.channelCount * record_.pointsPerEpisode;
-  const bool slotsValid = std::all_of(record_.channelSlots.begin(), record_.channelSlots.begin() + record_.channelCount,
-                                      [](int slot) { return slot >= 0 && slot < abf::kMaxChannels; });
-  if (record_.episodeCount < 0 || record_.pointsPerEpisode < 0 || samples > kMaxStoredSamples || !slotsValid) {
+  const bool channelsValid =
+      std::all_of(record_.recordedChannels.begin(), record_.recordedChannels.begin() + record_.channelCount,
+                  [](int channel) { return channel >= 0 && channel < abf::kMaxChannels; });
+  if (record_.episodeCount < 0 || record_.pointsPerEpisode < 0 || samples > kMaxStoredSamples || !channelsValid) {
     host_.Alert(kTooLongMessage);
     return false;
   }

@@ -121,7 +121,7 @@ TEST_F(AbfSeriesExportTest, TwoChannelsAtATenthOfAMillisecond) {
   }
 }
 
-TEST_F(AbfSeriesExportTest, ActiveChannelIsClampedAndKeepsItsOwnSlot) {
+TEST_F(AbfSeriesExportTest, ActiveChannelIsClampedAndKeepsItsNameAndUnit) {
   auto series = NumberedSeries(2, {4}, false);
   series->ScaleFactor[1] = 1e-5;
   file.AddSeries(std::move(series));
@@ -130,9 +130,10 @@ TEST_F(AbfSeriesExportTest, ActiveChannelIsClampedAndKeepsItsOwnSlot) {
   const AbfBytes bytes = Export(false, 0, 0);
   const AbfHeader header = bytes.Header();
   EXPECT_EQ(header.I16(abf::nADCNumChannels), 1);
-  EXPECT_EQ(header.I16(abf::nADCSamplingSeq), 1);
+  EXPECT_EQ(header.I16(abf::nADCSamplingSeq), 0);
   EXPECT_EQ(header.I16(abf::nADCSamplingSeq + 2), -1);
-  EXPECT_EQ(UnitText(header, 1), "mV");
+  EXPECT_EQ(header.Text(abf::sADCChannelName, 10), "Vm        ");
+  EXPECT_EQ(UnitText(header, 0), "mV");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes.Sample(i), NumberedSample(0, 1, i));
 }
 

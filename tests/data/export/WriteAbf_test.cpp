@@ -97,34 +97,34 @@ TEST_F(WriteAbfTest, HeaderDescribesTimingAndShape) {
 
 TEST_F(WriteAbfTest, UnitsAndFactorsAgreeForEveryFullScale) {
   struct Case {
-    int slot;
+    int recordedChannel;
     double scale;
-    const char* unit;
+    std::string unit;
     double valueOf1000;  // what a reader makes of a stored 1000, in the unit
   };
+  const std::string micro = "\xB5";
   const std::vector<Case> cases = {
-      {0, 1e-12, "nA", 1.0},  // x = 3.28e-8
-      {0, 1e-15, "pA", 1.0},  // x = 3.28e-11
-      {0, 1e-9,
-       "\xB5"
-       "A",
-       1.0},                                                  // x = 3.28e-5
+      {0, 1e-12, "nA", 1.0},                                  // x = 3.28e-8
+      {0, 1e-15, "pA", 1.0},                                  // x = 3.28e-11
+      {0, 1e-9, micro + "A", 1.0},                            // x = 3.28e-5
       {1, 1e-5, "mV", 10.0},                                  // x = 0.328
       {1, 10.0 / 32768 / 10, "V", 1000 * 10.0 / 32768 / 10},  // gain 10: x = 1
       {2, 10.0 / 32768, "V", 1000 * 10.0 / 32768},            // gain 1: x = 10
-      {0, 0.01, "A", 10.0},                                   // a current channel with x >= 1 keeps its own letter
+      {0, 0.01, "A", 10.0},                                   // a current channel keeps its own letter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     writer.Record().channelCount = 1;
-    writer.Record().channelSlots[0] = c.slot;
+    writer.Record().recordedChannels[0] = c.recordedChannel;
     writer.Record().scaleFactors[0] = c.scale;
     const AbfHeader header = HeaderOnly().Header();
-    EXPECT_EQ(UnitText(header, c.slot), c.unit);
-    EXPECT_NEAR(ReaderValue(header, c.slot, 1000), c.valueOf1000, 1e-6 * c.valueOf1000);
+    EXPECT_EQ(UnitText(header, 0), c.unit);
+    EXPECT_EQ(header.Text(abf::sADCChannelName, 10),
+              AbfHeader::Template().Text(abf::sADCChannelName + 10 * c.recordedChannel, 10));
+    EXPECT_NEAR(ReaderValue(header, 0, 1000), c.valueOf1000, 1e-6 * c.valueOf1000);
   }
   // The nA example: factor 1e-9 over the scale 1e-12, per ADC count of the resolution.
-  writer.Record().channelSlots[0] = 0;
+  writer.Record().recordedChannels[0] = 0;
   writer.Record().scaleFactors[0] = 1e-12;
   EXPECT_FLOAT_EQ(HeaderOnly().Header().F32(abf::fInstrumentScaleFactor), 1000.0f / 32768);
 }
