@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "FileCopyReference.h"
 #include "base/AtomicFileWriter.h"
 #include "base/BinaryWriter.h"
 #include "data/DataFile.h"
@@ -98,14 +99,6 @@ Shared& State() {
   return shared;
 }
 
-// Wall-clock seconds of one piece of work.
-template <typename Work>
-double Seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Each iteration times the format operation and, right next to it under the same load, the reference copy.
 // The benchmark's own time is the format operation's; the counters give both rates, their ratio and the
 // memory high-water mark.
@@ -120,46 +113,13 @@ void Report(benchmark::State& state, const Shared& shared, double seconds, doubl
   state.counters["file_MB"] = shared.fileBytes / (1024.0 * 1024.0);
 }
 
-// Every timed write starts from the same state: no target file, no dirty pages of earlier iterations.
-void PrepareTarget(const std::string& path) {
-  std::filesystem::remove(path);
-  ::sync();
-}
-
-// Read and write with 1 MiB buffers; durable: then flushed to disk as a save is.
-enum class Durability { kPlain, kSynced };
-bool PlainCopy(const std::string& from, const std::string& to, Durability durability) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = in != nullptr && out != nullptr;
-  std::vector<char> buffer(1 << 20);
-  while (ok) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got == 0) break;
-    ok = std::fwrite(buffer.data(), 1, got, out) == got;
-  }
-  if (out != nullptr) ok = std::fflush(out) == 0 && ok;
-  if (out != nullptr && durability == Durability::kSynced) ok = ::fsync(::fileno(out)) == 0 && ok;
-  if (in != nullptr) std::fclose(in);
-  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-  return ok;
-}
-
-// The reference copy of the benchmark's file, timed.
-double TimedCopy(benchmark::State& state, const Shared& shared, Durability durability) {
-  PrepareTarget(shared.copyPath);
-  return Seconds([&] {
-    if (!PlainCopy(shared.path, shared.copyPath, durability)) state.SkipWithError("copy failed");
-  });
-}
-
 // The format writer through the save's stream, without the final flush to disk.
 void BM_WriteDataFile(benchmark::State& state) {
   Shared& shared = State();
   double seconds = 0.0;
   double copySeconds = 0.0;
   for (auto _ : state) {
-    copySeconds += TimedCopy(state, shared, Durability::kPlain);
+    copySeconds += TimedCopy(state, shared.path, shared.copyPath, Durability::kPlain);
     PrepareTarget(shared.writePath);
     AtomicFileWriter file(shared.writePath);
     const double elapsed = Seconds([&] {
@@ -183,7 +143,7 @@ void BM_SaveDataFile(benchmark::State& state) {
   double copySeconds = 0.0;
   std::string error;
   for (auto _ : state) {
-    copySeconds += TimedCopy(state, shared, Durability::kSynced);
+    copySeconds += TimedCopy(state, shared.path, shared.copyPath, Durability::kSynced);
     PrepareTarget(shared.writePath);
     const double elapsed = Seconds([&] {
       if (shared.data->SaveToPath(shared.writePath, shared.host, error) != DataFile::SaveResult::kSaved) {
@@ -204,7 +164,7 @@ void BM_ReadDataFile(benchmark::State& state) {
   double seconds = 0.0;
   double copySeconds = 0.0;
   for (auto _ : state) {
-    copySeconds += TimedCopy(state, shared, Durability::kPlain);
+    copySeconds += TimedCopy(state, shared.path, shared.copyPath, Durability::kPlain);
     DataFile file;
     const double elapsed = Seconds([&] {
       int version = 0;
