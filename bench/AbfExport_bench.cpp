@@ -15,7 +15,6 @@
 #include "base/AtomicFileWriter.h"
 #include "data/DataFile.h"
 #include "data/export/AbfSeriesExport.h"
-#include "data/export/GapFreeInAbfQuestion.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
@@ -89,8 +88,7 @@ void Report(benchmark::State& state, double fileBytes, double seconds, double co
 // The export into the save's stream, without the final flush to disk; the copy is of the file it wrote.
 void ExportAgainstCopy(benchmark::State& state, bool asOneTrace) {
   Shared& shared = State();
-  FixedGapFreeChoice choice(asOneTrace);
-  AbfSeriesExport exporter(shared.host, shared.writer, choice);
+  AbfSeriesExport exporter(shared.host, shared.writer, [asOneTrace](bool) { return asOneTrace; });
   double seconds = 0.0;
   double copySeconds = 0.0;
   double fileBytes = 0.0;
@@ -120,8 +118,7 @@ void BM_ExportSeriesAbfJoined(benchmark::State& state) { ExportAgainstCopy(state
 // The whole export to a path (temporary file flushed to disk, renamed) against a copy flushed to disk.
 void BM_ExportSeriesAbfToPath(benchmark::State& state) {
   Shared& shared = State();
-  FixedGapFreeChoice choice(false);
-  AbfSeriesExport exporter(shared.host, shared.writer, choice);
+  AbfSeriesExport exporter(shared.host, shared.writer, [](bool) { return false; });
   double seconds = 0.0;
   double copySeconds = 0.0;
   for (auto _ : state) {

@@ -7,7 +7,6 @@
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/export/AbfSeriesExport.h"
-#include "data/export/GapFreeInAbfQuestion.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 
@@ -39,8 +38,8 @@ std::string NameOf(const std::string& path) {
 int RunAbf(const ExportJob& job) {
   WriteAbf writer(job.host);
   if (!writer.LoadAbfTemplate(WriteAbf::kHeaderResource)) return 1;
-  FixedGapFreeChoice gapFree(job.options.gapFreeAsOneTrace.value_or(false));
-  AbfSeriesExport exporter(job.host, writer, gapFree);
+  // The settings made from the options hold the gap-free choice, so no question is asked.
+  AbfSeriesExport exporter(job.host, writer);
   const ExportOptions& options = job.options;
   if (options.seriesNumber == 0) {
     if (!exporter.ExportAllSeriesAbf(&job.file, job.settings, FolderOf(options.dataPath), NameOf(options.dataPath)))

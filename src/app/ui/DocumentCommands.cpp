@@ -6,6 +6,7 @@
 #include "base/WindowMessageTable.h"
 #include "base/ui/FrameInterface.h"
 #include "data/ui/CQuarbelDoc.h"
+#include "data/ui/GapFreeInAbfDiag.h"
 
 DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document)
     : frame_(frame), core_(core), document_(document) {
@@ -18,6 +19,9 @@ DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQu
   menu.ConnectCommand("File", "Save (&update)", [&commands] { commands.SaveUpdate(); });
   menu.ConnectCommand("File", "Save &As...", [&commands] { commands.SaveAs(); });
   menu.ConnectCommand("File", "Recover last unsaved series", [&commands] { commands.RecoverUnsaved(); });
+  AbfExportCommands& abf = document_.AbfExports();
+  menu.ConnectCommand("File", "Export all series to abf", [&abf] { abf.ExportAllSeriesAbf(); });
+  abf.SetGapFreeQuestion([this](bool asOneTrace) { return GapFreeInAbfDiag::Ask(asOneTrace, &frame_.Window()); });
 
   connect(&document_, &CQuarbelDoc::titleChanged, &frame_.Window(), &QWidget::setWindowTitle);
   connect(&document_, &CQuarbelDoc::fileUsed, this, [this](const QString& path) {
@@ -39,6 +43,7 @@ DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQu
 }
 
 DocumentCommands::~DocumentCommands() {
+  document_.AbfExports().SetGapFreeQuestion({});
   frame_.SetDataFileQuestion({});
   core_.WindowMessages().Register(WindowMessageTable::kSaveAfterSeries, {});
   core_.SetDocumentCloser({});

@@ -12,7 +12,6 @@
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
 #include "data/export/ExportFileName.h"
-#include "data/export/GapFreeInAbfQuestion.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
@@ -93,8 +92,8 @@ ChannelSpans SpansOf(const Sweep& sweep, const AbfExportRecord& record) {
 
 }  // namespace
 
-AbfSeriesExport::AbfSeriesExport(HostPort& host, WriteAbf& writer, GapFreeInAbfQuestion& gapFreeQuestion)
-    : host_(host), writer_(writer), gapFreeQuestion_(gapFreeQuestion) {}
+AbfSeriesExport::AbfSeriesExport(HostPort& host, WriteAbf& writer, GapFreeInAbfQuestion gapFreeQuestion)
+    : host_(host), writer_(writer), gapFreeQuestion_(std::move(gapFreeQuestion)) {}
 
 bool AbfSeriesExport::FillRecord(const QrSeries& series, SettingsRecord& settings, bool wholeSeries, int sweepIndex,
                                  bool& joined) {
@@ -111,7 +110,8 @@ bool AbfSeriesExport::FillRecord(const QrSeries& series, SettingsRecord& setting
 
   joined = false;
   if (sweeps.size() > 1 && series.gapFree == 1) {
-    joined = gapFreeQuestion_.ExportAsOneTrace(settings.gapFreeExportAsOneTrace != 0);
+    joined = settings.gapFreeExportAsOneTrace != 0;
+    if (gapFreeQuestion_) joined = gapFreeQuestion_(joined);
     settings.gapFreeExportAsOneTrace = joined ? 1 : 0;
   }
   std::int64_t points = 0;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "data/export/GapFreeInAbfQuestion.h"
+
 class DataFile;
-class GapFreeInAbfQuestion;
 class HostPort;
 class QrSeries;
 class SettingsRecord;
@@ -20,7 +21,8 @@ class AbfSeriesExport {
     kWriteFailed,  // the file could not be written; no message yet
   };
 
-  AbfSeriesExport(HostPort& host, WriteAbf& writer, GapFreeInAbfQuestion& gapFreeQuestion);
+  AbfSeriesExport(HostPort& host, WriteAbf& writer, GapFreeInAbfQuestion gapFreeQuestion = {});
+  void SetGapFreeQuestion(GapFreeInAbfQuestion question) { gapFreeQuestion_ = std::move(question); }
 
   // Series seriesIndex of file, all its sweeps (wholeSeries) or sweep sweepIndex, into an open file
   // (created or truncated by the caller). The channels and the gap-free choice come from settings; the
@@ -44,5 +46,5 @@ class AbfSeriesExport {
 
   HostPort& host_;
   WriteAbf& writer_;
-  GapFreeInAbfQuestion& gapFreeQuestion_;
+  GapFreeInAbfQuestion gapFreeQuestion_;
 };

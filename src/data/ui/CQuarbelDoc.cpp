@@ -1,7 +1,7 @@
 #include "data/ui/CQuarbelDoc.h"
 
 CQuarbelDoc::CQuarbelDoc(HostPort& host, SettingsSets& settings, QObject* parent)
-    : QObject(parent), data_(host, settings), commands_(data_) {
+    : QObject(parent), data_(host, settings), commands_(data_), abfExports_(data_) {
   data_.SetViews(this);
   data_.ReadDirectoryFromProfile();
 }
@@ -9,7 +9,8 @@ CQuarbelDoc::CQuarbelDoc(HostPort& host, SettingsSets& settings, QObject* parent
 CQuarbelDoc::~CQuarbelDoc() { data_.SetViews(nullptr); }
 
 void CQuarbelDoc::ConnectAcquisition(AcquisitionGuard guard, std::atomic<bool>& dataModified) {
-  commands_.SetGuard(std::move(guard));
+  commands_.SetGuard(guard);
+  abfExports_.SetGuard(std::move(guard));
   data_.ShareModifiedFlag(dataModified);
 }
 

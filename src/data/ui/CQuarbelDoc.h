@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "data/document/AbfExportCommands.h"
 #include "data/document/DataDocument.h"
 #include "data/document/DocumentViews.h"
 #include "data/document/FileCommands.h"
@@ -23,6 +24,7 @@ class CQuarbelDoc : public QObject, public DocumentViews {
 
   DataDocument& Data() { return data_; }
   FileCommands& Commands() { return commands_; }
+  AbfExportCommands& AbfExports() { return abfExports_; }
 
   // The recording side: the guard of every command, and the data-modified flag its threads raise.
   void ConnectAcquisition(AcquisitionGuard guard, std::atomic<bool>& dataModified);
@@ -45,4 +47,5 @@ class CQuarbelDoc : public QObject, public DocumentViews {
 
   DataDocument data_;
   FileCommands commands_;
+  AbfExportCommands abfExports_;
 };

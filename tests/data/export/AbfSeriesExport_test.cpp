@@ -10,21 +10,21 @@
 #include "FakeHost.h"
 #include "TempDir.h"
 #include "data/export/ExportFileName.h"
-#include "data/export/GapFreeInAbfQuestion.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 
 namespace {
 
 // Answers the gap-free question with a scripted choice and remembers what it was asked.
-class ScriptedGapFreeQuestion : public GapFreeInAbfQuestion {
- public:
-  bool ExportAsOneTrace(bool asOneTrace) override {
-    presets.push_back(asOneTrace);
-    return answer;
-  }
+struct ScriptedGapFreeQuestion {
   bool answer = false;
   std::vector<bool> presets;
+  GapFreeInAbfQuestion Question() {
+    return [this](bool asOneTrace) {
+      presets.push_back(asOneTrace);
+      return answer;
+    };
+  }
 };
 
 class AbfSeriesExportTest : public ::testing::Test {
@@ -41,7 +41,7 @@ class AbfSeriesExportTest : public ::testing::Test {
   FakeHost host;
   WriteAbf writer{host};
   ScriptedGapFreeQuestion question;
-  AbfSeriesExport exporter{host, writer, question};
+  AbfSeriesExport exporter{host, writer, question.Question()};
   DataFile file;
   SettingsRecord settings;
 };
