@@ -9,9 +9,8 @@ packages=(
   libalglib-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
-  python3-neo python3-stfio
   fonts-dejavu-core xvfb xauth imagemagick
-  python3 python3-numpy python3-neo
+  python3 python3-numpy python3-neo python3-stfio
 )
 
 missing=()

@@ -1,5 +1,4 @@
-// The data side of the check with the ABF readers of other programs: writes a gap-free data file, and dumps
-// what a data file holds (scale factors, sample interval, raw samples) as JSON for the reading script.
+// The gap-free data file of the check with the ABF readers of other programs.
 #include <cstdio>
 #include <string>
 
@@ -49,46 +48,11 @@ int WriteGapFree(const std::string& path) {
   return 0;
 }
 
-int DumpReference(const std::string& dataPath, const std::string& jsonPath) {
-  FakeHost host;
-  DataFile file;
-  int version = 0;
-  if (file.LoadFromPath(dataPath, version, host) != DataFile::LoadResult::kRead) {
-    std::fprintf(stderr, "cannot read %s\n", dataPath.c_str());
-    return 1;
-  }
-  std::FILE* out = std::fopen(jsonPath.c_str(), "w");
-  if (out == nullptr) return 1;
-  std::fprintf(out, "{\"series\": [");
-  int seriesIndex = 0;
-  for (const QrSeries* series = file.series.get(); series != nullptr; series = series->Next(), ++seriesIndex) {
-    std::fprintf(out, "%s{\"channels\": %d, \"gapFree\": %d, \"intervalS\": %.17g, \"scale\": [",
-                 seriesIndex ? ", " : "", series->NumberOfChannels, series->gapFree,
-                 series->stimulation ? series->stimulation->sampleIntervalMs / 1000.0 : 0.001);
-    for (int c = 0; c < series->NumberOfChannels; ++c)
-      std::fprintf(out, "%s%.17g", c ? ", " : "", series->ScaleFactor[c]);
-    std::fprintf(out, "], \"sweeps\": [");
-    for (const Sweep* sweep = series->sweeps.get(); sweep != nullptr; sweep = sweep->Next()) {
-      std::fprintf(out, "%s[", sweep == series->sweeps.get() ? "" : ", ");
-      for (int c = 0; c < series->NumberOfChannels; ++c) {
-        std::fprintf(out, "%s[", c ? ", " : "");
-        for (int i = 0; i < sweep->numberOfPoints; ++i) std::fprintf(out, "%s%d", i ? "," : "", sweep->data[c][i]);
-        std::fprintf(out, "]");
-      }
-      std::fprintf(out, "]");
-    }
-    std::fprintf(out, "]}");
-  }
-  std::fprintf(out, "]}\n");
-  return std::fclose(out) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "gap-free" && argc == 3) return WriteGapFree(argv[2]);
-  if (command == "reference" && argc == 4) return DumpReference(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: abf_reader_fixture gap-free OUT.dat | reference FILE.dat OUT.json\n");
+  std::fprintf(stderr, "usage: abf_reader_fixture gap-free OUT.dat\n");
   return 2;
 }

@@ -1,14 +1,15 @@
 """Exports recorded series as ABF files with quarbel-tool and decodes them with two ABF readers of other
 programs, neo (AxonIO) and stfio, both from Debian: every file must come back with the right number of
-episodes, points per episode, units and physical values (within one ADC count)."""
+episodes, points per episode, units and physical values (within one ADC count). What the data files hold
+comes from the project's own reader (python/quarbel)."""
 import argparse
-import json
 import os
 import subprocess
 import sys
 
 import neo
 import numpy as np
+import quarbel
 import stfio
 
 PREFIXES = {"p": 1e-12, "n": 1e-9, "u": 1e-6, "\u00b5": 1e-6, "m": 1e-3, "": 1.0}
@@ -28,16 +29,16 @@ def si_factor(unit, base):
     return PREFIXES[unit[:-1]]
 
 
-def expected_episodes(series, channels, joined):
+def expected_episodes(series, sweeps, channels, joined):
     """Per episode, per exported channel, the physical values in A or V (padding zeros included)."""
-    sweeps = [[np.asarray(sweep[c], dtype=float) * series["scale"][c] for c in channels] for sweep in series["sweeps"]]
+    sweeps = [[sweep.raw(c).astype(float) * series.scale_factors[c] for c in channels] for sweep in sweeps]
     if joined:
         return [[np.concatenate([sweep[i] for sweep in sweeps]) for i in range(len(channels))]]
     points = max(len(sweep[0]) for sweep in sweeps)
     return [[np.pad(trace, (0, points - len(trace))) for trace in sweep] for sweep in sweeps]
 
 
-def compare(reader, episodes, decoded, series, channels):
+def compare(reader, episodes, decoded, scale_factors, channels):
     """decoded: per episode, per channel, (values, unit)."""
     if len(decoded) != len(episodes):
         raise AssertionError("%s: %d episodes instead of %d" % (reader, len(decoded), len(episodes)))
@@ -51,7 +52,7 @@ def compare(reader, episodes, decoded, series, channels):
             if physical.size != want[i].size:
                 raise AssertionError("%s episode %d channel %d: %d points instead of %d"
                                      % (reader, e, channel, physical.size, want[i].size))
-            count = abs(series["scale"][channel])
+            count = abs(scale_factors[channel])
             worst = float(np.max(np.abs(physical - want[i]))) if physical.size else 0.0
             if not worst <= count * 1.0001:
                 raise AssertionError("%s episode %d channel %d: off by %g %s, one ADC count is %g"
@@ -70,10 +71,10 @@ def decode_stfio(path):
     return [[(np.asarray(channel[e]), channel.yunits) for channel in recording] for e in range(episodes)]
 
 
-def check(label, abf_path, series, channels, joined):
-    episodes = expected_episodes(series, channels, joined)
+def check(label, abf_path, series, sweeps, channels, joined):
+    episodes = expected_episodes(series, sweeps, channels, joined)
     for reader, decode in (("neo", decode_neo), ("stfio", decode_stfio)):
-        compare(reader, episodes, decode(abf_path), series, channels)
+        compare(reader, episodes, decode(abf_path), series.scale_factors, channels)
     print("%s: %d episode(s) of %d points, channels %s: read alike by neo and stfio"
           % (label, len(episodes), episodes[0][0].size, channels))
 
@@ -103,12 +104,11 @@ def main():
     for number, (label, data, options, channels, joined) in enumerate(cases, 1):
         abf = work("case%d.abf" % number)
         run(args.tool, "export", work(data), "--kind", "abf", "--series", "1", *options, "-o", abf)
-        run(args.fixture, "reference", work(data), work("case%d.json" % number))
-        with open(work("case%d.json" % number)) as reference:
-            series = json.load(reference)["series"][0]
+        series = quarbel.read(work(data)).series[0]
+        sweeps = series.sweeps
         if "--sweep" in options:
-            series["sweeps"] = [series["sweeps"][int(options[options.index("--sweep") + 1]) - 1]]
-        check(label, abf, series, channels, joined)
+            sweeps = [sweeps[int(options[options.index("--sweep") + 1]) - 1]]
+        check(label, abf, series, sweeps, channels, joined)
 
 
 if __name__ == "__main__":
