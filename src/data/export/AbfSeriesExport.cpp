@@ -34,7 +34,7 @@ class WaitCursor {
 std::vector<const Sweep*> SweepRange(const QrSeries& series, bool wholeSeries, int sweepIndex) {
   std::vector<const Sweep*> sweeps;
   if (!wholeSeries) {
-    if (const Sweep* sweep = series.SweepAt(sweepIndex); sweep != nullptr && sweepIndex >= 0) sweeps.push_back(sweep);
+    if (const Sweep* sweep = sweepIndex >= 0 ? series.SweepAt(sweepIndex) : nullptr) sweeps.push_back(sweep);
     return sweeps;
   }
   for (const Sweep* sweep = series.sweeps.get(); sweep != nullptr; sweep = sweep->Next()) sweeps.push_back(sweep);
