@@ -5,42 +5,86 @@
 #include <span>
 #include <string>
 
-// The contract every interface kind behind the AdDaInterface implements. The application creates one
-// back-end per kind it can drive and registers it with the AdDaInterface at start-up; the layer then
-// forwards to the back-end of the kind in use. Life cycle, in call order:
+#include "acq/AdDaCapabilities.h"
+
+// The contract between the AdDaInterface and the back-end of one interface kind.
+//
+// Plugging in. A back-end lives in a folder of its own (src/hw/<kind>, one library target) and offers a
+// registration function, which the application calls once at start-up, before the layer is initialised:
+//
+//     bool AdDaItc16::Register(AdDaInterface& adda, HostPort& host) {
+//       return adda.RegisterBackend(kKind, kCapabilities, std::make_unique<AdDaItc16>(host));
+//     }
+//
+// The capabilities record (AdDaCapabilities) tells the layer which constants of the kinds table the kind
+// answers without its back-end, which optional operations below the back-end provides, and which operations
+// the kind refuses with an alert of its own. The layer tests the record, never the kind number: an optional
+// operation is called only for a kind whose record names it, so its default here is only ever reached by a
+// back-end that overrides nothing of it.
+//
+// Life cycle, in call order (the same steps in both parts below):
 //
 //   1. open       Open(), once at start-up. false leaves the layer uninitialised: it then works offline.
-//   2. configure  the sample widths and the constants of the kinds table that this kind answers itself
-//                 (ranges, full-scale volts, minimum sample interval, DAC count, device name). The layer
-//                 asks these without looking at whether Open succeeded, so they answer sensible defaults
-//                 before and after a failed Open.
-//   3. start      StimAndSampleSeveralChannels (one stimulated sweep), GapFreeSeveralChannels (continuous
-//                 sampling into the back-end's own buffer) or ContinuousSealTestSeveralChannels (NI-DAQmx
-//                 only). Each returns at once.
-//   4. poll       ScanProgress, ScanGapFreeProgress or ContinuousSealTestProgress, repeatedly, from the
-//                 acquisition thread, until the sweep has ended or the caller stops.
-//   5. stop       Stop() ends whatever runs, at once; BreakStimAndSample, StopGapFreeScan and
-//                 BreakContinuousSealTestProgress of the layer all map onto it.
-//   6. close      Close(), once at exit.
+//   2. configure  sample widths, error flag, device name and the constants of the kinds table the record
+//                 leaves to the back-end. The layer asks these without looking at whether Open succeeded, so
+//                 they answer sensible values before and after a failed Open.
+//   3. start      one stimulated sweep, continuous gap-free sampling or a continuous seal test. Each returns
+//                 at once.
+//   4. poll       repeatedly, from the acquisition thread, until the run has ended or the caller stops.
+//   5. stop       Stop() ends whatever runs, at once: the layer's BreakStimAndSample, StopGapFreeScan and
+//                 BreakContinuousSealTestProgress all map onto it.
+//   6. close      Close(), once at exit, after a successful Open.
 //
-// Between acquisitions the user-interface thread uses the single-value operations (Read, Write, the digital
-// lines). At most one acquisition runs at a time; the layer guarantees nothing else about threads.
-// Operations a kind does not provide keep the defaults below, which refuse or do nothing; the layer decides
-// which kinds each operation reaches, so a default only answers where that kind has no such operation.
+// Between acquisitions the user-interface thread uses the single-value operations (Read, Write and the
+// digital lines). At most one acquisition runs at a time; the layer guarantees nothing else about threads.
 class AdDaBackend {
  public:
   virtual ~AdDaBackend() = default;
 
-  // --- 1. open, 6. close
+  // ==================================================== required: every back-end provides these
+
+  // --- 1. open
   virtual bool Open() = 0;
+
+  // --- 3. start: one pulsed sweep. m inputs are sampled into output (point i of channel j at i * m + j,
+  // n points) while the n-point stimulus is played on dacOutput. The spans are as large as the layer checked:
+  // adcInputs >= m, output >= n * m, stimulus >= n, scratch as large as the stimulus; the scratch buffer is
+  // the back-end's until the sweep ends. A kind that takes 32-bit stimuli only refuses it (false).
+  virtual bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
+                                            int points, double sampleIntervalS, std::span<std::int16_t> output,
+                                            std::span<const std::int16_t> stimulus,
+                                            std::span<std::int16_t> scratch) = 0;
+
+  // --- 4. poll. pointsAvailable: complete points present in the output buffer from point 0; false once the
+  // sweep has ended, with pointsAvailable = n. A back-end that has nothing running may answer false without
+  // writing it.
+  virtual bool ScanProgress(std::int32_t& pointsAvailable) = 0;
+
+  // --- 5. stop
+  virtual void Stop() = 0;
+
+  // --- 6. close
   virtual void Close() = 0;
-  // ITC kinds: initialise the device again (the full opening when it is not open).
+
+  // --- single values, between acquisitions
+  virtual std::int16_t Read(int adcInput) = 0;
+  virtual bool Write(int dacOutput, std::int32_t value) = 0;
+
+  // ==================================================== optional: asked where the record says so
+  // [brackets: what in the record makes the layer call it]
+
+  // --- 1. open [Reinitialisation]: initialise the device again (the full opening when it is not open).
   virtual bool ReinitializeItc() { return false; }
 
   // --- 2. configure
-  virtual std::string GetDeviceName() { return {}; }
-  // The error flag of the last operations; reading it clears it.
+  // [adcSampleBytes, dacSampleBytes empty]
+  virtual std::int32_t GetADCSampleBytes() { return 2; }
+  virtual std::int32_t GetDACSampleBytes() { return 2; }
+  // [always] The error flag of the last operations; reading it clears it.
   virtual bool ErrorOccured() { return false; }
+  // [deviceName empty]
+  virtual std::string GetDeviceName() { return {}; }
+  // [the constant empty]
   virtual std::int32_t GetADCRange() { return 32768; }
   virtual std::int32_t GetDACRange() { return 32768; }
   virtual double GetADCVoltageRange() { return 10.0; }
@@ -48,18 +92,8 @@ class AdDaBackend {
   // 1000 / the maximum sampling rate in Hz.
   virtual double GetMinimumSampleIntervalInMilliseconds() { return 0.001; }
   virtual std::int32_t NDac() { return 1; }
-  virtual std::int32_t GetADCSampleBytes() { return 2; }
-  virtual std::int32_t GetDACSampleBytes() { return 2; }
 
-  // --- 3. start, 4. poll: pulsed sweeps
-  // m inputs are sampled into output (point i of channel j at i * m + j, n points) while the n-point stimulus
-  // is played on dacOutput. The spans are as large as the layer checked: adcInputs >= m, output >= n * m,
-  // stimulus >= n, scratch as large as the stimulus; the scratch buffer is the back-end's until the sweep ends.
-  virtual bool StimAndSampleSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
-                                            int points, double sampleIntervalS, std::span<std::int16_t> output,
-                                            std::span<const std::int16_t> stimulus,
-                                            std::span<std::int16_t> scratch) = 0;
-  // The same with a 32-bit stimulus (a DAC sample width of 4 bytes).
+  // --- 3. start, 4. poll: a pulsed sweep with a 32-bit stimulus [ThirtyTwoBitDac]; polled by ScanProgress.
   virtual bool StimAndSampleSeveralChannels32(int /*channels*/, std::span<const std::int16_t> /*adcInputs*/,
                                               int /*dacOutput*/, int /*points*/, double /*sampleIntervalS*/,
                                               std::span<std::int16_t> /*output*/,
@@ -67,17 +101,18 @@ class AdDaBackend {
                                               std::span<std::int32_t> /*scratch*/) {
     return false;
   }
-  // pointsAvailable: complete points present in the output buffer from point 0; false once the sweep has
-  // ended, with pointsAvailable = n. A back-end that has nothing running may answer false without writing it.
-  virtual bool ScanProgress(std::int32_t& pointsAvailable) = 0;
 
-  // --- 3. start, 4. poll: gap-free sampling
-  virtual bool GapFreeSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int bufferPoints,
-                                      double sampleIntervalS) = 0;
+  // --- 3. start, 4. poll: gap-free sampling into the back-end's own buffer [GapFree]
+  virtual bool GapFreeSeveralChannels(int /*channels*/, std::span<const std::int16_t> /*adcInputs*/,
+                                      int /*bufferPoints*/, double /*sampleIntervalS*/) {
+    return false;
+  }
   // Copies every point sampled since the previous call into destination (interleaved), never more than fit.
-  virtual void ScanGapFreeProgress(std::span<std::int16_t> destination, std::int32_t& pointsDelivered) = 0;
+  virtual void ScanGapFreeProgress(std::span<std::int16_t> /*destination*/, std::int32_t& pointsDelivered) {
+    pointsDelivered = 0;
+  }
 
-  // --- 3. start, 4. poll: continuous seal test (NI-DAQmx)
+  // --- 3. start, 4. poll: the continuous seal test [ContinuousSealTest]
   virtual bool ContinuousSealTestSeveralChannels(int /*channels*/, std::span<const std::int16_t> /*adcInputs*/,
                                                  int /*dacOutput*/, std::span<const std::int16_t> /*stimulus*/,
                                                  std::span<std::int16_t> /*scratch*/, int /*points*/,
@@ -92,22 +127,16 @@ class AdDaBackend {
     return false;
   }
 
-  // --- 5. stop
-  virtual void Stop() = 0;
-
   // --- single values, between acquisitions
-  virtual std::int16_t Read(int adcInput) = 0;
-  virtual bool Write(int dacOutput, std::int32_t value) = 0;
-  // A 32-bit raw value (a DAC sample width of 4 bytes).
+  // [ThirtyTwoBitDac] A 32-bit raw value.
   virtual bool Write32(int /*dacOutput*/, std::int32_t /*value*/) { return false; }
-
-  // --- digital lines. outputWord is the layer's record of output lines 0..15 (DigitalOutputWord), for
+  // [digitalOutputLines > 0] outputWord is the layer's record of output lines 0..15 (DigitalOutputWord), for
   // devices that can only write the whole port.
-  virtual bool SetDigIOLow(int line, std::uint16_t outputWord) = 0;
-  virtual bool SetDigIOHigh(int line, std::uint16_t outputWord) = 0;
-  // ITC kinds: write all 16 output lines at once; refused while PulsedAcquisitionActive.
+  virtual bool SetDigIOLow(int /*line*/, std::uint16_t /*outputWord*/) { return false; }
+  virtual bool SetDigIOHigh(int /*line*/, std::uint16_t /*outputWord*/) { return false; }
+  // [DigitalWordOutput] All 16 output lines at once; refused by the layer while PulsedAcquisitionActive.
   virtual bool DoSetDigIO(std::uint16_t /*word*/) { return false; }
   virtual bool PulsedAcquisitionActive() { return false; }
-  // Writes the elements it can read; leaves the others untouched.
+  // [DigitalInputs] Writes the elements it can read; leaves the others untouched.
   virtual void ReadDigitalInput(std::array<std::int32_t, 64>& /*lines*/) {}
 };

@@ -16,14 +16,12 @@ constexpr const char* kSweepRefused =
 constexpr const char* kGapFreeRefused =
     "ERROR: gap-free sampling not started: channel count, buffer points or sample interval out of range";
 
+constexpr std::int32_t kOfflineDigitalLines = 8;
+
 int Index(InterfaceKind kind) { return static_cast<int>(kind); }
 
-bool IsItc(InterfaceKind kind) { return kind == InterfaceKind::Itc16 || kind == InterfaceKind::Itc18; }
-
-// Kinds 1-4 and 6 hand their operations to a back-end.
-bool HasBackendOperations(InterfaceKind kind) {
-  return kind != InterfaceKind::Offline && kind != InterfaceKind::ElementsUsb;
-}
+// Kind 0 is the layer's own; every other kind of the profile's numbers may be registered.
+bool Registrable(InterfaceKind kind) { return Index(kind) > 0 && Index(kind) < kInterfaceKindCount; }
 
 }  // namespace
 
@@ -32,24 +30,45 @@ AdDaInterface::AdDaInterface(HostPort& host, std::atomic<bool>& clippingDetected
 
 AdDaInterface::~AdDaInterface() = default;
 
-bool AdDaInterface::RegisterBackend(InterfaceKind kind, std::unique_ptr<AdDaBackend> backend) {
-  const int index = Index(kind);
-  if (index <= 0 || index >= kInterfaceKindCount) return false;
+bool AdDaInterface::RegisterBackend(InterfaceKind kind, const AdDaCapabilities& capabilities,
+                                    std::unique_ptr<AdDaBackend> backend) {
+  if (!Registrable(kind) || !backend) return false;
   if (initialized_.load() && kind_.load() == kind) return false;
-  backends_[index] = std::move(backend);
+  registrations_[Index(kind)] = {capabilities, std::move(backend)};
   return true;
 }
 
 AdDaBackend* AdDaInterface::Backend(InterfaceKind kind) const {
-  const int index = Index(kind);
-  return (index > 0 && index < kInterfaceKindCount) ? backends_[index].get() : nullptr;
+  return Registrable(kind) ? registrations_[Index(kind)].backend.get() : nullptr;
+}
+
+const AdDaCapabilities* AdDaInterface::Capabilities(InterfaceKind kind) const {
+  return Backend(kind) ? &registrations_[Index(kind)].capabilities : nullptr;
+}
+
+bool AdDaInterface::Provides(AdDaCapability capability) const {
+  const Registration* registration = Current();
+  return registration && registration->capabilities.Has(capability);
 }
 
 void AdDaInterface::SetSettingsSource(SettingsSource source) { settingsSource_ = std::move(source); }
 
 bool AdDaInterface::Offline() const { return !initialized_.load() || kind_.load() == InterfaceKind::Offline; }
 
+const AdDaInterface::Registration* AdDaInterface::Current() const {
+  const InterfaceKind kind = kind_.load();
+  return Backend(kind) ? &registrations_[Index(kind)] : nullptr;
+}
+
 AdDaBackend* AdDaInterface::CurrentBackend() const { return Backend(kind_.load()); }
+
+bool AdDaInterface::Refused(AdDaOperation operation) {
+  const Registration* registration = Current();
+  const char* alert = registration ? registration->capabilities.refusals.Alert(operation) : nullptr;
+  if (!alert) return false;
+  host_.Alert(alert);
+  return true;
+}
 
 // ---------------------------------------------------------------- life cycle
 
@@ -58,65 +77,42 @@ bool AdDaInterface::Initialize(int kind) {
   if (kind < 0 || kind >= kInterfaceKindCount) return false;
   digitalLineCount_ = 0;
   const auto chosen = static_cast<InterfaceKind>(kind);
-  switch (chosen) {
-    case InterfaceKind::Offline:
-      kind_ = InterfaceKind::Offline;
-      digitalLineCount_ = 8;
-      adcSampleBytes_ = 2;
-      dacSampleBytes_ = 2;
-      initialized_ = true;
-      return true;
-    case InterfaceKind::ElementsUsb:
-      return InitializeElements();
-    case InterfaceKind::MarkovModel:
-      return InitializeSimulatedCell();
-    default:
-      return InitializeBackendKind(chosen);
-  }
-}
-
-bool AdDaInterface::InitializeBackendKind(InterfaceKind kind) {
-  kind_ = kind;
-  AdDaBackend* backend = CurrentBackend();
-  if (!backend || !backend->Open()) return false;
-  initialized_ = true;
-  const int lines = IsItc(kind) ? 16 : 8;
-  digitalLineCount_ = lines;
-  for (int line = 0; line < lines; ++line)
-    if (backend->SetDigIOLow(line, DigitalOutputWord())) lineStates_[line] = 0;
-  adcSampleBytes_ = backend->GetADCSampleBytes();
-  dacSampleBytes_ = backend->GetDACSampleBytes();
-  return true;
-}
-
-bool AdDaInterface::InitializeElements() {
-  kind_ = InterfaceKind::ElementsUsb;
-  AdDaBackend* backend = CurrentBackend();
-  if (!backend || !backend->Open()) {
+  if (chosen == InterfaceKind::Offline) {
     kind_ = InterfaceKind::Offline;
+    digitalLineCount_ = kOfflineDigitalLines;
+    adcSampleBytes_ = 2;
+    dacSampleBytes_ = 2;
+    initialized_ = true;
+    return true;
+  }
+  const Registration& registration = registrations_[kind];
+  if (!registration.backend) return false;
+  return InitializeRegisteredKind(chosen, registration);
+}
+
+bool AdDaInterface::InitializeRegisteredKind(InterfaceKind kind, const Registration& registration) {
+  const AdDaCapabilities& capabilities = registration.capabilities;
+  AdDaBackend& backend = *registration.backend;
+  kind_ = kind;
+  if (capabilities.adcSampleBytes) adcSampleBytes_ = *capabilities.adcSampleBytes;
+  if (capabilities.dacSampleBytes) dacSampleBytes_ = *capabilities.dacSampleBytes;
+  if (!backend.Open()) {
+    if (capabilities.offlineWhenNotOpened) kind_ = InterfaceKind::Offline;
     return false;
   }
-  adcSampleBytes_ = 2;
-  dacSampleBytes_ = 2;
+  const int lines = std::clamp(capabilities.digitalOutputLines, 0, kDigitalLineStates);
+  digitalLineCount_ = lines;
+  for (int line = 0; line < lines; ++line)
+    if (backend.SetDigIOLow(line, DigitalOutputWord())) lineStates_[line] = 0;
+  if (!capabilities.adcSampleBytes) adcSampleBytes_ = backend.GetADCSampleBytes();
+  if (!capabilities.dacSampleBytes) dacSampleBytes_ = backend.GetDACSampleBytes();
   initialized_ = true;
   return true;
-}
-
-bool AdDaInterface::InitializeSimulatedCell() {
-  kind_ = InterfaceKind::MarkovModel;
-  adcSampleBytes_ = 2;
-  dacSampleBytes_ = 4;
-  AdDaBackend* backend = CurrentBackend();
-  const bool opened = backend && backend->Open();
-  initialized_ = opened;
-  return opened;
 }
 
 void AdDaInterface::Close() {
   if (!initialized_.load()) return;
-  if (HasBackendOperations(kind_.load())) {
-    if (AdDaBackend* backend = CurrentBackend()) backend->Close();
-  }
+  if (AdDaBackend* backend = CurrentBackend()) backend->Close();
   initialized_ = false;
 }
 
@@ -125,130 +121,77 @@ bool AdDaInterface::GetDeviceName(std::string& name) {
     name = "unknown";
     return false;
   }
-  switch (kind_.load()) {
-    case InterfaceKind::Nidaq:
-    case InterfaceKind::Nidaqmx:
-      name = CurrentBackend() ? CurrentBackend()->GetDeviceName() : std::string();
-      break;
-    case InterfaceKind::Itc16:
-      name = "Itc16";
-      break;
-    case InterfaceKind::Itc18:
-      name = "Itc18";
-      break;
-    case InterfaceKind::MarkovModel:
-      name = "Markov Model";
-      break;
-    default:
-      name = "offline";
-      break;
-  }
-  return true;
-}
-
-bool AdDaInterface::ElementsRefuses(const char* alertText) {
-  if (kind_.load() != InterfaceKind::ElementsUsb) return false;
-  host_.Alert(alertText);
+  const Registration* registration = Current();
+  if (!registration)
+    name = "offline";
+  else if (registration->capabilities.deviceName)
+    name = registration->capabilities.deviceName;
+  else
+    name = registration->backend->GetDeviceName();
   return true;
 }
 
 bool AdDaInterface::ErrorOccured() {
-  if (kind_.load() == InterfaceKind::Offline) return false;
-  if (ElementsRefuses("ERROR IN ErrorOccured()")) return true;
   AdDaBackend* backend = CurrentBackend();
-  return backend && backend->ErrorOccured();
+  if (!backend) return false;
+  if (Refused(AdDaOperation::ErrorOccured)) return true;
+  return backend->ErrorOccured();
 }
 
 void AdDaInterface::ReinitializeItc() {
-  if (!IsItc(kind_.load())) return;
+  if (Refused(AdDaOperation::ReinitializeItc) || !Provides(AdDaCapability::Reinitialisation)) return;
   if (AdDaBackend* backend = CurrentBackend()) backend->ReinitializeItc();
 }
 
 // ---------------------------------------------------------------- kinds table
-// A kind whose back-end is missing answers the offline values.
+// The offline kind, and a refused query whose constant the record leaves to the back-end, answer the
+// offline values.
+
+template <class Value>
+Value AdDaInterface::KindsTableValue(AdDaOperation operation, std::optional<Value> AdDaCapabilities::*constant,
+                                     Value (AdDaBackend::*ask)(), Value offline) {
+  const Registration* registration = Current();
+  if (!registration) return offline;
+  const std::optional<Value>& fixed = registration->capabilities.*constant;
+  if (Refused(operation)) return fixed.value_or(offline);
+  return fixed ? *fixed : (registration->backend.get()->*ask)();
+}
 
 std::int32_t AdDaInterface::GetADCRange() {
-  switch (kind_.load()) {
-    case InterfaceKind::Nidaq:
-    case InterfaceKind::Nidaqmx:
-      return CurrentBackend() ? CurrentBackend()->GetADCRange() : 32768;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("ERROR IN GetADCRange()");
-      return 2048;
-    default:
-      return 32768;
-  }
+  return KindsTableValue(AdDaOperation::GetADCRange, &AdDaCapabilities::adcRange, &AdDaBackend::GetADCRange,
+                         std::int32_t{32768});
 }
 
 std::int32_t AdDaInterface::GetDACRange() {
-  switch (kind_.load()) {
-    case InterfaceKind::Offline:
-      return 32768;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("ERROR IN GetDACRange()");
-      return 2048;
-    default:
-      return CurrentBackend() ? CurrentBackend()->GetDACRange() : 32768;
-  }
+  return KindsTableValue(AdDaOperation::GetDACRange, &AdDaCapabilities::dacRange, &AdDaBackend::GetDACRange,
+                         std::int32_t{32768});
 }
 
-double AdDaInterface::FullScaleVolts(Converter converter) {
-  switch (kind_.load()) {
-    case InterfaceKind::Itc16:
-    case InterfaceKind::Itc18:
-      return 10.24;
-    case InterfaceKind::Nidaqmx:
-      if (AdDaBackend* backend = CurrentBackend())
-        return converter == Converter::Adc ? backend->GetADCVoltageRange() : backend->GetDAVoltageCRange();
-      return 10.0;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert(converter == Converter::Adc ? "ERROR IN GetADCVoltageRange()" : "ERROR IN GetDAVoltageCRange()");
-      return 10.0;
-    default:
-      return 10.0;
-  }
+double AdDaInterface::GetADCVoltageRange() {
+  return KindsTableValue(AdDaOperation::GetADCVoltageRange, &AdDaCapabilities::adcVolts,
+                         &AdDaBackend::GetADCVoltageRange, 10.0);
 }
 
-double AdDaInterface::GetADCVoltageRange() { return FullScaleVolts(Converter::Adc); }
-
-double AdDaInterface::GetDAVoltageCRange() { return FullScaleVolts(Converter::Dac); }
+double AdDaInterface::GetDAVoltageCRange() {
+  return KindsTableValue(AdDaOperation::GetDAVoltageCRange, &AdDaCapabilities::dacVolts,
+                         &AdDaBackend::GetDAVoltageCRange, 10.0);
+}
 
 double AdDaInterface::GetMinimumSampleIntervalInMilliseconds() {
-  switch (kind_.load()) {
-    case InterfaceKind::Offline:
-      return 0.001;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("GetMinimumSampleIntervalInMilliseconds()");
-      return 0.001;
-    case InterfaceKind::MarkovModel:
-      return 1e-24;
-    default:
-      return CurrentBackend() ? CurrentBackend()->GetMinimumSampleIntervalInMilliseconds() : 0.001;
-  }
+  return KindsTableValue(AdDaOperation::GetMinimumSampleIntervalInMilliseconds,
+                         &AdDaCapabilities::minimumSampleIntervalMs,
+                         &AdDaBackend::GetMinimumSampleIntervalInMilliseconds, 0.001);
 }
 
 std::int32_t AdDaInterface::NDac() {
-  switch (kind_.load()) {
-    case InterfaceKind::Nidaq:
-    case InterfaceKind::Nidaqmx:
-      return CurrentBackend() ? CurrentBackend()->NDac() : 10000;
-    case InterfaceKind::Itc16:
-    case InterfaceKind::Itc18:
-    case InterfaceKind::MarkovModel:
-      return 4;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("NDac");
-      return 1;
-    default:
-      return 10000;
-  }
+  return KindsTableValue(AdDaOperation::NDac, &AdDaCapabilities::dacCount, &AdDaBackend::NDac, std::int32_t{10000});
 }
 
 // ---------------------------------------------------------------- single values
 
 std::int16_t AdDaInterface::read(int adcInput) {
   if (Offline()) return static_cast<std::int16_t>(host_.Random());
-  if (ElementsRefuses("ERROR IN read;")) return 0;
+  if (Refused(AdDaOperation::Read)) return 0;
   AdDaBackend* backend = CurrentBackend();
   return backend ? backend->Read(adcInput) : 0;
 }
@@ -273,28 +216,22 @@ bool AdDaInterface::DacOutputValid(int dacOutput) {
 
 bool AdDaInterface::write(int dacOutput, std::int32_t value) {
   if (!initialized_.load() || !DacOutputValid(dacOutput)) return false;
-  switch (kind_.load()) {
-    case InterfaceKind::Offline:
-      return true;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("ERROR IN write;");
-      return false;
-    default:
-      return CurrentBackend() && CurrentBackend()->Write(dacOutput, value);
-  }
+  if (kind_.load() == InterfaceKind::Offline) return true;
+  if (Refused(AdDaOperation::Write)) return false;
+  AdDaBackend* backend = CurrentBackend();
+  return backend && backend->Write(dacOutput, value);
 }
 
 bool AdDaInterface::write32(int dacOutput, std::int32_t value) {
   if (!initialized_.load() || !DacOutputValid(dacOutput)) return false;
-  switch (kind_.load()) {
-    case InterfaceKind::Offline:
-      return true;
-    case InterfaceKind::MarkovModel:
-      return CurrentBackend() && CurrentBackend()->Write32(dacOutput, value);
-    default:
-      host_.Alert("ERROR IN write;");
-      return false;
+  if (kind_.load() == InterfaceKind::Offline) return true;
+  if (Refused(AdDaOperation::Write)) return false;
+  if (!Provides(AdDaCapability::ThirtyTwoBitDac)) {
+    host_.Alert("ERROR IN write;");
+    return false;
   }
+  AdDaBackend* backend = CurrentBackend();
+  return backend && backend->Write32(dacOutput, value);
 }
 
 // ---------------------------------------------------------------- pulsed sweeps
@@ -312,7 +249,7 @@ bool AdDaInterface::PrepareSweep(int channels, std::span<const std::int16_t> adc
   pointsChecked_ = 0;
   emulation_.ClearSweep();
   CopyClippingCheckFromSettings();
-  if (kind_.load() != InterfaceKind::Nidaqmx && !DacOutputValid(dacOutput)) return false;
+  if (!Provides(AdDaCapability::ChecksDacOutputItself) && !DacOutputValid(dacOutput)) return false;
   const bool valid = channels >= 1 && points >= 0 && adcInputs.size() >= static_cast<std::size_t>(channels) &&
                      output.size() / static_cast<std::size_t>(channels) >= static_cast<std::size_t>(points) &&
                      stimulusSize >= static_cast<std::size_t>(points);
@@ -337,7 +274,7 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
     emulation_.StartSweep(channels, points, sampleIntervalS, output, stimulus);
     return true;
   }
-  if (ElementsRefuses("ERROR IN StimAndSampleSeveralChannels;")) return false;
+  if (Refused(AdDaOperation::StimAndSampleSeveralChannels)) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->StimAndSampleSeveralChannels(channels, adcInputs, dacOutput, points, sampleIntervalS,
                                                           output, stimulus, scratch);
@@ -355,7 +292,8 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
     emulation_.StartSweep(channels, points, sampleIntervalS, output, stimulus);
     return true;
   }
-  if (kind_.load() != InterfaceKind::MarkovModel) {
+  if (Refused(AdDaOperation::StimAndSampleSeveralChannels)) return false;
+  if (!Provides(AdDaCapability::ThirtyTwoBitDac)) {
     host_.Alert("ERROR IN StimAndSampleSeveralChannels;");
     return false;
   }
@@ -366,7 +304,7 @@ bool AdDaInterface::StimAndSampleSeveralChannels(int channels, std::span<const s
 
 bool AdDaInterface::ScanProgress(std::int32_t& pointsAvailable) {
   if (Offline()) return emulation_.ScanProgress(pointsAvailable);
-  if (ElementsRefuses("ERROR IN ScanProgress;")) return false;
+  if (Refused(AdDaOperation::ScanProgress)) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->ScanProgress(pointsAvailable);
 }
@@ -385,7 +323,7 @@ bool AdDaInterface::ScanProgressWithClippingCheck(std::int32_t& pointsAvailable)
 
 void AdDaInterface::BreakStimAndSample() {
   if (Offline()) return;
-  if (ElementsRefuses("ERROR IN BreakStimAndSample()")) return;
+  if (Refused(AdDaOperation::BreakStimAndSample)) return;
   if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
 }
 
@@ -410,7 +348,7 @@ bool AdDaInterface::GapFreeSeveralChannels(int channels, std::span<const std::in
   }
   gapFreeChannels_ = channels;
   if (Offline()) return emulation_.StartGapFree(channels, bufferPoints, sampleIntervalS);
-  if (ElementsRefuses("ERROR IN GapFreeSeveralChannels")) return false;
+  if (Refused(AdDaOperation::GapFreeSeveralChannels) || !Provides(AdDaCapability::GapFree)) return false;
   AdDaBackend* backend = CurrentBackend();
   return backend && backend->GapFreeSeveralChannels(channels, adcInputs, bufferPoints, sampleIntervalS);
 }
@@ -419,9 +357,9 @@ void AdDaInterface::ScanGapFreeProgress(std::span<std::int16_t> destination, std
   pointsDelivered = 0;
   if (Offline()) {
     emulation_.ScanGapFreeProgress(destination, pointsDelivered);
-  } else if (ElementsRefuses("ERROR IN ScanGapFreeProgress")) {
+  } else if (Refused(AdDaOperation::ScanGapFreeProgress)) {
     return;
-  } else if (AdDaBackend* backend = CurrentBackend()) {
+  } else if (AdDaBackend* backend = CurrentBackend(); backend && Provides(AdDaCapability::GapFree)) {
     backend->ScanGapFreeProgress(destination, pointsDelivered);
   }
   const std::int64_t fitting = static_cast<std::int64_t>(destination.size()) / gapFreeChannels_;
@@ -434,7 +372,7 @@ void AdDaInterface::StopGapFreeScan() {
     emulation_.StopGapFree();
     return;
   }
-  if (ElementsRefuses("ERROR IN StopGapFreeScan()")) return;
+  if (Refused(AdDaOperation::StopGapFreeScan)) return;
   if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
 }
 
@@ -448,7 +386,8 @@ bool AdDaInterface::ContinuousSealTestSeveralChannels(int channels, std::span<co
                                                       int dacOutput, std::span<const std::int16_t> stimulus,
                                                       std::span<std::int16_t> scratch, int points,
                                                       double sampleIntervalS) {
-  if (kind_.load() != InterfaceKind::Nidaqmx) {
+  if (Refused(AdDaOperation::ContinuousSealTestSeveralChannels)) return false;
+  if (!Provides(AdDaCapability::ContinuousSealTest)) {
     host_.Alert(" ContinuousSealTest only implemented for Nidaqmx");
     return false;
   }
@@ -474,7 +413,8 @@ bool AdDaInterface::ContinuousSealTestProgress(std::int32_t& pulseCount, std::sp
                                                std::int32_t& pointsDelivered, int extraPoints, bool& newPulse) {
   pointsDelivered = 0;
   newPulse = false;
-  if (kind_.load() != InterfaceKind::Nidaqmx) {
+  if (Refused(AdDaOperation::ContinuousSealTestProgress)) return false;
+  if (!Provides(AdDaCapability::ContinuousSealTest)) {
     host_.Alert(" ContinuousSealTest only implemented for Nidaqmx");
     return false;
   }
@@ -495,12 +435,9 @@ bool AdDaInterface::ContinuousSealTestProgress(std::int32_t& pulseCount, std::sp
 }
 
 void AdDaInterface::BreakContinuousSealTestProgress() {
-  const InterfaceKind kind = kind_.load();
-  if (kind == InterfaceKind::ElementsUsb) {
-    host_.Alert("BreakContinuousSealTestProgress()");
-  } else if (kind == InterfaceKind::Nidaqmx && initialized_.load()) {
-    if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
-  }
+  if (Refused(AdDaOperation::BreakContinuousSealTestProgress)) return;
+  if (!Provides(AdDaCapability::ContinuousSealTest) || !initialized_.load()) return;
+  if (AdDaBackend* backend = CurrentBackend()) backend->Stop();
 }
 
 // ---------------------------------------------------------------- digital lines
@@ -508,7 +445,7 @@ void AdDaInterface::BreakContinuousSealTestProgress() {
 bool AdDaInterface::SetDigitalLine(int line, bool high) {
   if (line < 0 || line >= digitalLineCount_.load()) return false;
   if (!Offline()) {
-    if (ElementsRefuses("ERROR IN SetDigIOLow(int channel)")) return false;
+    if (Refused(high ? AdDaOperation::SetDigIOHigh : AdDaOperation::SetDigIOLow)) return false;
     AdDaBackend* backend = CurrentBackend();
     const std::uint16_t word = DigitalOutputWord();
     if (!backend || !(high ? backend->SetDigIOHigh(line, word) : backend->SetDigIOLow(line, word))) return false;
@@ -522,9 +459,8 @@ bool AdDaInterface::SetDigIOLow(int line) { return SetDigitalLine(line, false); 
 bool AdDaInterface::SetDigIOHigh(int line) { return SetDigitalLine(line, true); }
 
 bool AdDaInterface::SetState(std::uint64_t mask, int lineCount) {
-  const InterfaceKind kind = kind_.load();
-  if (IsItc(kind)) return DoSetDigIO(static_cast<std::uint16_t>(mask & 0xffffu));
-  if (ElementsRefuses("ERROR IN SetState")) return false;
+  if (Provides(AdDaCapability::DigitalWordOutput)) return DoSetDigIO(static_cast<std::uint16_t>(mask & 0xffffu));
+  if (Refused(AdDaOperation::SetState)) return false;
   const int lines = std::clamp(lineCount, 0, static_cast<int>(digitalLineCount_.load()));
   for (int line = 0; line < lines; ++line) {
     if ((mask >> line) & 1u) {
@@ -541,9 +477,8 @@ bool AdDaInterface::SetState(std::uint64_t mask, int lineCount) {
 }
 
 bool AdDaInterface::DoSetDigIO(std::uint16_t word) {
-  const InterfaceKind kind = kind_.load();
-  if (!IsItc(kind)) return false;
-  const std::string device = kind == InterfaceKind::Itc16 ? "ITC16" : "ITC18";
+  if (Refused(AdDaOperation::DoSetDigIO) || !Provides(AdDaCapability::DigitalWordOutput)) return false;
+  const std::string device = Current()->capabilities.digitalWordDevice;
   AdDaBackend* backend = CurrentBackend();
   if (backend && backend->PulsedAcquisitionActive()) {
     host_.WriteLine("Could not set digital output because pulsed acqusition active in " + device);
@@ -565,20 +500,12 @@ std::uint16_t AdDaInterface::DigitalOutputWord() const {
 }
 
 void AdDaInterface::ReadDigitalInput(LineStates& lines) {
-  switch (kind_.load()) {
-    case InterfaceKind::Offline:
-      for (int line = 0; line < kDigitalLineStates; ++line) lines[line] = lineStates_[line].load();
-      break;
-    case InterfaceKind::Nidaq:
-    case InterfaceKind::Nidaqmx:
-      if (AdDaBackend* backend = CurrentBackend()) backend->ReadDigitalInput(lines);
-      break;
-    case InterfaceKind::ElementsUsb:
-      host_.Alert("ReadDigitalInput");
-      break;
-    default:
-      break;
+  if (kind_.load() == InterfaceKind::Offline) {
+    for (int line = 0; line < kDigitalLineStates; ++line) lines[line] = lineStates_[line].load();
+    return;
   }
+  if (Refused(AdDaOperation::ReadDigitalInput) || !Provides(AdDaCapability::DigitalInputs)) return;
+  if (AdDaBackend* backend = CurrentBackend()) backend->ReadDigitalInput(lines);
 }
 
 std::int32_t AdDaInterface::LineState(int line) const {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "acq/AdDaBackend.h"
+#include "acq/AdDaCapabilities.h"
 #include "acq/InterfaceKind.h"
 #include "acq/OfflineEmulation.h"
 
@@ -16,8 +18,9 @@ class HostPort;
 class SettingsRecord;
 
 // The one object through which all interface traffic goes. It knows the kind in use, forwards each operation
-// to that kind's registered back-end, answers the constants of the kinds table, and emulates acquisition
-// itself for the offline kind and whenever it has not been initialised.
+// to that kind's registered back-end as the kind's capabilities record allows, answers the constants of the
+// kinds table the record fixes, and emulates acquisition itself for the offline kind and whenever it has not
+// been initialised. A kind nobody registered is unknown to it.
 //
 // Threads: the user-interface thread initialises, closes, reads, writes and sets digital lines; the pulsed
 // thread starts and polls sweeps; the gap-free thread starts, reads and stops gap-free sampling; the user
@@ -36,9 +39,14 @@ class AdDaInterface {
   AdDaInterface(const AdDaInterface&) = delete;
   AdDaInterface& operator=(const AdDaInterface&) = delete;
 
-  // At start-up, before Initialize. Refused (false) for kind 0, for an unknown kind, or once that kind is open.
-  bool RegisterBackend(InterfaceKind kind, std::unique_ptr<AdDaBackend> backend);
+  // At start-up, before Initialize; see AdDaBackend.h. Refused (false) for kind 0, for a kind outside the
+  // profile's numbers, without a back-end, or once that kind is open.
+  bool RegisterBackend(InterfaceKind kind, const AdDaCapabilities& capabilities, std::unique_ptr<AdDaBackend> backend);
   AdDaBackend* Backend(InterfaceKind kind) const;
+  // The record the kind was registered with; null for kind 0 and for a kind without back-end.
+  const AdDaCapabilities* Capabilities(InterfaceKind kind) const;
+  // Whether the kind in use provides the operation (the offline kind provides none of them).
+  bool Provides(AdDaCapability capability) const;
   void SetSettingsSource(SettingsSource source);
 
   // --- life cycle
@@ -67,7 +75,7 @@ class AdDaInterface {
   // read, raising the clipping-detected flag for a reading of -32767 unless noClippingCheck.
   std::int16_t ReadWithClippingCheck(int adcInput, bool noClippingCheck);
   bool write(int dacOutput, std::int32_t value);
-  // The entry for 32-bit raw values (a DAC sample width of 4), served by the simulated cell only.
+  // The entry for 32-bit raw values (a DAC sample width of 4), served by kinds with ThirtyTwoBitDac only.
   bool write32(int dacOutput, std::int32_t value);
 
   // --- pulsed sweeps
@@ -95,7 +103,7 @@ class AdDaInterface {
   std::int64_t GapFreeBufferCapacity() const { return emulation_.GapFreeCapacity(); }
   bool OfflineGapFreeRunning() const { return emulation_.GapFreeRunning(); }
 
-  // --- continuous seal test (NI-DAQmx only)
+  // --- continuous seal test (kinds with ContinuousSealTest)
   bool ContinuousSealTestSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int dacOutput,
                                          std::span<const std::int16_t> stimulus, std::span<std::int16_t> scratch,
                                          int points, double sampleIntervalS);
@@ -114,27 +122,34 @@ class AdDaInterface {
   std::int32_t LineState(int line) const;
 
  private:
+  struct Registration {
+    AdDaCapabilities capabilities;
+    std::unique_ptr<AdDaBackend> backend;
+  };
+
   bool Offline() const;
+  // The registration of the kind in use; null for the offline kind.
+  const Registration* Current() const;
   AdDaBackend* CurrentBackend() const;
-  bool InitializeBackendKind(InterfaceKind kind);
-  bool InitializeElements();
-  bool InitializeSimulatedCell();
+  bool InitializeRegisteredKind(InterfaceKind kind, const Registration& registration);
+  // A refused operation shows the kind's alert; true when it did.
+  bool Refused(AdDaOperation operation);
+  // A constant of the kinds table: the record's, else the back-end's; offline is the offline kind's value.
+  template <class Value>
+  Value KindsTableValue(AdDaOperation operation, std::optional<Value> AdDaCapabilities::*constant,
+                        Value (AdDaBackend::*ask)(), Value offline);
   bool DacOutputValid(int dacOutput);
   // The checks and bookkeeping every sweep start shares; false (with its message) when it is not started.
   bool PrepareSweep(int channels, std::span<const std::int16_t> adcInputs, int dacOutput, int points,
                     std::span<std::int16_t> output, std::size_t stimulusSize);
-  enum class Converter { Adc, Dac };
-  double FullScaleVolts(Converter converter);
   void CopyClippingCheckFromSettings();
-  // The Elements device answers an operation it cannot do with its own alert; true when it did.
-  bool ElementsRefuses(const char* alertText);
   void CheckClipping(const std::int16_t* samples, std::int64_t count);
   bool SetDigitalLine(int line, bool high);
 
   HostPort& host_;
   std::atomic<bool>& clippingDetected_;
   SettingsSource settingsSource_;
-  std::array<std::unique_ptr<AdDaBackend>, kInterfaceKindCount> backends_;
+  std::array<Registration, kInterfaceKindCount> registrations_;
   OfflineEmulation emulation_;
 
   std::atomic<bool> initialized_{false};

@@ -33,16 +33,6 @@ bool VendorLibraryBackend::StimAndSampleSeveralChannels(int, std::span<const std
 
 bool VendorLibraryBackend::ScanProgress(std::int32_t& /*pointsAvailable*/) { return false; }
 
-bool VendorLibraryBackend::GapFreeSeveralChannels(int, std::span<const std::int16_t>, int, double) { return false; }
-
-void VendorLibraryBackend::ScanGapFreeProgress(std::span<std::int16_t>, std::int32_t& pointsDelivered) {
-  pointsDelivered = 0;
-}
-
 std::int16_t VendorLibraryBackend::Read(int /*adcInput*/) { return 0; }
 
 bool VendorLibraryBackend::Write(int, std::int32_t) { return false; }
-
-bool VendorLibraryBackend::SetDigIOLow(int, std::uint16_t) { return false; }
-
-bool VendorLibraryBackend::SetDigIOHigh(int, std::uint16_t) { return false; }

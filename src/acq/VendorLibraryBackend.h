@@ -11,7 +11,7 @@ class HostPort;
 // A back-end whose device is reached through a vendor library loaded at run time, its file name taken from
 // a profile entry with a Linux default. Open() loads the library once and then opens the device; a library
 // that cannot be loaded is reported by ReportMissingLibrary and fails the opening. Until a derived class
-// binds the library in OpenDevice, the device cannot be opened: every device operation here refuses, so the
+// binds the library in OpenDevice, the device cannot be opened: every required operation here refuses, so the
 // layer stays uninitialised and works offline.
 class VendorLibraryBackend : public AdDaBackend {
  public:
@@ -24,14 +24,9 @@ class VendorLibraryBackend : public AdDaBackend {
                                     double sampleIntervalS, std::span<std::int16_t> output,
                                     std::span<const std::int16_t> stimulus, std::span<std::int16_t> scratch) override;
   bool ScanProgress(std::int32_t& pointsAvailable) override;
-  bool GapFreeSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int bufferPoints,
-                              double sampleIntervalS) override;
-  void ScanGapFreeProgress(std::span<std::int16_t> destination, std::int32_t& pointsDelivered) override;
   void Stop() override {}
   std::int16_t Read(int adcInput) override;
   bool Write(int dacOutput, std::int32_t value) override;
-  bool SetDigIOLow(int line, std::uint16_t outputWord) override;
-  bool SetDigIOHigh(int line, std::uint16_t outputWord) override;
 
  protected:
   VendorLibraryBackend(HostPort& host, std::string profileEntry, std::string linuxDefaultFileName);

@@ -38,8 +38,8 @@ SimulatedCellBackend::~SimulatedCellBackend() = default;
 
 bool SimulatedCellBackend::Register(HostPort& host, AdDaInterface& adda, MarkovSimulator& simulator,
                                     AcquisitionState& state, AdDaInterface::SettingsSource settings) {
-  return adda.RegisterBackend(InterfaceKind::MarkovModel, std::make_unique<SimulatedCellBackend>(
-                                                              host, adda, simulator, state, std::move(settings)));
+  return adda.RegisterBackend(
+      kKind, kCapabilities, std::make_unique<SimulatedCellBackend>(host, adda, simulator, state, std::move(settings)));
 }
 
 bool SimulatedCellBackend::Open() {
@@ -161,13 +161,4 @@ bool SimulatedCellBackend::ScanProgress(std::int32_t& pointsAvailable) {
     return false;
   }
   return true;
-}
-
-bool SimulatedCellBackend::GapFreeSeveralChannels(int, std::span<const std::int16_t>, int, double) {
-  host_.Alert("Sorry. Gapfree in Markov not implemented. Try to use long pulses.");
-  return false;
-}
-
-void SimulatedCellBackend::ScanGapFreeProgress(std::span<std::int16_t>, std::int32_t& pointsDelivered) {
-  pointsDelivered = 0;
 }

@@ -19,7 +19,7 @@ class SimulationJob;
 // Interface kind 6, "Markov Model": a patch-clamp set-up simulated by the kinetic model. Each pulsed sweep
 // is handed to a SimulationJob, whose worker computes the current of N channels (optionally seen through
 // Rs, Cm and a leak) sample by sample; ScanProgress turns the finished samples into ADC counts as a real
-// interface delivers them. Gap-free recording and digital lines are not offered.
+// interface delivers them. Gap-free recording (refused with its own alert) and digital lines are not offered.
 //
 // Life cycle (the AdDaBackend contract): Open creates the job (stopping a running simulation), a sweep start
 // prepares the stimulus and starts the worker, the acquisition thread polls, Stop ends the worker, Close
@@ -32,6 +32,20 @@ class SimulationJob;
 class SimulatedCellBackend : public AdDaBackend {
  public:
   static constexpr std::int32_t kDacRange = 2147483647;
+  static constexpr InterfaceKind kKind = InterfaceKind::MarkovModel;
+  static constexpr AdDaCapabilities kCapabilities{
+      .adcRange = 32768,
+      .adcVolts = 10.0,
+      .dacVolts = 10.0,
+      .minimumSampleIntervalMs = 1e-24,
+      .dacCount = 4,
+      .deviceName = "Markov Model",
+      .adcSampleBytes = 2,
+      .dacSampleBytes = 4,
+      .operations = AdDaCapability::ThirtyTwoBitDac,
+      .refusals = {{AdDaOperation::GapFreeSeveralChannels,
+                    "Sorry. Gapfree in Markov not implemented. Try to use long pulses."}},
+  };
 
   // The holding potential, the first segment's duration and the series being recorded are read from state;
   // settings gives the current settings set at every sweep start (null: the defaults).
@@ -47,14 +61,9 @@ class SimulatedCellBackend : public AdDaBackend {
   bool Open() override;
   void Close() override;
 
-  // --- 2. configure
+  // --- 2. configure: the other constants are in the record
   bool ErrorOccured() override { return false; }
   std::int32_t GetDACRange() override { return kDacRange; }
-  double GetMinimumSampleIntervalInMilliseconds() override { return 1e-24; }
-  std::int32_t NDac() override { return 4; }
-  std::int32_t GetADCSampleBytes() override { return 2; }
-  std::int32_t GetDACSampleBytes() override { return 4; }
-  std::string GetDeviceName() override { return "Markov Model"; }
 
   // --- 3. start, 4. poll
   // 16-bit templates are not what this kind takes: refused.
@@ -65,9 +74,6 @@ class SimulatedCellBackend : public AdDaBackend {
                                       double sampleIntervalS, std::span<std::int16_t> output,
                                       std::span<const std::int32_t> stimulus, std::span<std::int32_t> scratch) override;
   bool ScanProgress(std::int32_t& pointsAvailable) override;
-  bool GapFreeSeveralChannels(int channels, std::span<const std::int16_t> adcInputs, int bufferPoints,
-                              double sampleIntervalS) override;
-  void ScanGapFreeProgress(std::span<std::int16_t> destination, std::int32_t& pointsDelivered) override;
 
   // --- 5. stop
   void Stop() override;
@@ -76,8 +82,6 @@ class SimulatedCellBackend : public AdDaBackend {
   std::int16_t Read(int) override { return 0; }
   bool Write(int, std::int32_t) override { return true; }
   bool Write32(int, std::int32_t) override { return true; }
-  bool SetDigIOLow(int, std::uint16_t) override { return false; }
-  bool SetDigIOHigh(int, std::uint16_t) override { return false; }
 
   bool IsOpen() const { return open_.load(); }
   bool Running() const { return running_.load(); }

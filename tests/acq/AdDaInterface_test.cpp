@@ -38,10 +38,14 @@ TEST_F(AdDaTest, AnUnknownKindIsRefusedAndNothingIsStored) {
 }
 
 TEST_F(AdDaTest, RegisteringIsRefusedForTheOfflineKindAndForAnOpenKind) {
-  EXPECT_FALSE(adda.RegisterBackend(InterfaceKind::Offline, std::make_unique<FakeBackend>()));
+  const AdDaCapabilities record;
+  EXPECT_FALSE(adda.RegisterBackend(InterfaceKind::Offline, record, std::make_unique<FakeBackend>()));
+  EXPECT_FALSE(
+      adda.RegisterBackend(static_cast<InterfaceKind>(kInterfaceKindCount), record, std::make_unique<FakeBackend>()));
+  EXPECT_FALSE(adda.RegisterBackend(InterfaceKind::Itc16, record, nullptr));
   Open(InterfaceKind::Itc18);
-  EXPECT_FALSE(adda.RegisterBackend(InterfaceKind::Itc18, std::make_unique<FakeBackend>()));
-  EXPECT_TRUE(adda.RegisterBackend(InterfaceKind::Itc16, std::make_unique<FakeBackend>()));
+  EXPECT_FALSE(adda.RegisterBackend(InterfaceKind::Itc18, record, std::make_unique<FakeBackend>()));
+  EXPECT_TRUE(adda.RegisterBackend(InterfaceKind::Itc16, record, std::make_unique<FakeBackend>()));
 }
 
 struct KindRow {
@@ -53,22 +57,25 @@ struct KindRow {
   std::int32_t lines, adcBytes, dacBytes;
 };
 
-// The fake back-end answers 4095, 2047, 5 V, 2.5 V, 0.004 ms, 3 DACs and "PCI-6221", so each cell shows
-// whether the layer or the back-end answered.
+// Each kind opened with its own record and the fake back-end, which answers 4095, 2047, 5 V, 2.5 V,
+// 0.004 ms, 3 DACs, "PCI-6221" and 2-byte samples, so each cell shows whether the record or the back-end
+// answered.
 TEST_F(AdDaTest, EveryOpenKindAnswersTheKindsTable) {
+  // clang-format off
   const KindRow rows[] = {
-      {InterfaceKind::Offline, 32768, 32768, 10.0, 10.0, 0.001, 10000, "offline", 8, 2, 2},
-      {InterfaceKind::Nidaq, 4095, 2047, 10.0, 10.0, 0.004, 3, "PCI-6221", 8, 2, 2},
-      {InterfaceKind::Itc16, 32768, 2047, 10.24, 10.24, 0.004, 4, "Itc16", 16, 2, 2},
-      {InterfaceKind::Itc18, 32768, 2047, 10.24, 10.24, 0.004, 4, "Itc18", 16, 2, 2},
-      {InterfaceKind::Nidaqmx, 4095, 2047, 5.0, 2.5, 0.004, 3, "PCI-6221", 8, 2, 2},
-      {InterfaceKind::MarkovModel, 32768, 2047, 10.0, 10.0, 1e-24, 4, "Markov Model", 0, 2, 4},
+      // kind                      ADC range DAC range ADC V  DAC V  min ms  NDac   device name     lines ADC B DAC B
+      {InterfaceKind::Offline,     32768,    32768,    10.0,  10.0,  0.001,  10000, "offline",      8,    2,    2},
+      {InterfaceKind::Nidaq,       4095,     2047,     10.0,  10.0,  0.004,  3,     "PCI-6221",     8,    2,    2},
+      {InterfaceKind::Itc16,       32768,    2047,     10.24, 10.24, 0.004,  4,     "Itc16",        16,   2,    2},
+      {InterfaceKind::Itc18,       32768,    2047,     10.24, 10.24, 0.004,  4,     "Itc18",        16,   2,    2},
+      {InterfaceKind::Nidaqmx,     4095,     2047,     5.0,   2.5,   0.004,  3,     "PCI-6221",     8,    2,    2},
+      {InterfaceKind::MarkovModel, 32768,    2047,     10.0,  10.0,  1e-24,  4,     "Markov Model", 0,    2,    4},
   };
+  // clang-format on
   for (const KindRow& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.kind));
     LayerWithBackend other(row.kind);
     AdDaInterface& layer = other.adda;
-    if (row.kind == InterfaceKind::MarkovModel) other.backend->dacBytes = 4;
     ASSERT_TRUE(layer.Initialize(static_cast<int>(row.kind)));
     EXPECT_EQ(layer.GetADCRange(), row.adcRange);
     EXPECT_EQ(layer.GetDACRange(), row.dacRange);
@@ -122,13 +129,22 @@ TEST_F(AdDaTest, AFailedOpeningKeepsTheKindAndWorksOffline) {
   }
 }
 
-TEST_F(AdDaTest, AKindWithoutBackendFailsToOpen) {
+TEST_F(AdDaTest, AKindWithoutBackendIsUnknownAndAnswersOffline) {
   EXPECT_FALSE(adda.Initialize(6));
-  EXPECT_EQ(adda.GetInterfaceKind(), InterfaceKind::MarkovModel);
-  EXPECT_EQ(adda.GetDACSampleBytes(), 4);
+  EXPECT_EQ(adda.GetInterfaceKind(), InterfaceKind::Offline);
   EXPECT_FALSE(adda.IsInitialized());
   // Queries answer the offline values where the back-end would have answered.
   EXPECT_EQ(adda.GetDACRange(), 32768);
+}
+
+TEST_F(AdDaTest, TheSimulatedCellKeepsItsKindAndSampleWidthsWhenItFailsToOpen) {
+  FakeBackend& cell = Register(InterfaceKind::MarkovModel);
+  cell.openAnswer = false;
+  EXPECT_FALSE(adda.Initialize(6));
+  EXPECT_EQ(adda.GetInterfaceKind(), InterfaceKind::MarkovModel);
+  EXPECT_EQ(adda.GetADCSampleBytes(), 2);
+  EXPECT_EQ(adda.GetDACSampleBytes(), 4);
+  EXPECT_FALSE(adda.IsInitialized());
 }
 
 TEST_F(AdDaTest, TheElementsKindFallsBackToOfflineWhenItCannotBeOpened) {

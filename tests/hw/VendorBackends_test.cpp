@@ -8,6 +8,7 @@
 
 #include "FakeHost.h"
 #include "acq/AdDaInterface.h"
+#include "hw/elements/AdDaElements.h"
 #include "hw/itc16/AdDaItc16.h"
 #include "hw/itc18/AdDaItc18.h"
 #include "hw/nidaq/AdDaNidaq.h"
@@ -19,37 +20,35 @@ struct BackendRow {
   InterfaceKind kind;
   const char* profileEntry;
   std::function<std::unique_ptr<VendorLibraryBackend>(HostPort&)> make;
+  std::function<bool(AdDaInterface&, HostPort&)> registerWith;
   std::vector<std::string> alertsWhenMissing;
+  InterfaceKind kindAfterFailure;
   double minimumIntervalMs;
   int dacCount;
 };
 
+template <class Backend>
+BackendRow Row(std::vector<std::string> alertsWhenMissing, InterfaceKind kindAfterFailure, double minimumIntervalMs,
+               int dacCount) {
+  return {Backend::kKind,
+          Backend::kLibraryEntry,
+          [](HostPort& h) { return std::make_unique<Backend>(h); },
+          [](AdDaInterface& adda, HostPort& h) { return Backend::Register(adda, h); },
+          std::move(alertsWhenMissing),
+          kindAfterFailure,
+          minimumIntervalMs,
+          dacCount};
+}
+
 const std::vector<BackendRow>& Rows() {
   static const std::vector<BackendRow> rows = {
-      {InterfaceKind::Nidaq,
-       AdDaNidaq::kLibraryEntry,
-       [](HostPort& h) { return std::make_unique<AdDaNidaq>(h); },
-       {},
-       0.005,
-       2},
-      {InterfaceKind::Itc16,
-       AdDaItc16::kLibraryEntry,
-       [](HostPort& h) { return std::make_unique<AdDaItc16>(h); },
-       {},
-       0.005,
-       4},
-      {InterfaceKind::Itc18,
-       AdDaItc18::kLibraryEntry,
-       [](HostPort& h) { return std::make_unique<AdDaItc18>(h); },
-       {},
-       0.005,
-       4},
-      {InterfaceKind::Nidaqmx,
-       AdDaNidaqmx::kLibraryEntry,
-       [](HostPort& h) { return std::make_unique<AdDaNidaqmx>(h); },
-       {"ERROR: could not find nicaiu.dll"},
-       0.01,
-       2},
+      // back-end: alerts when its library is missing, kind after the failed opening, minimum ms, NDac
+      Row<AdDaNidaq>({}, InterfaceKind::Nidaq, 0.005, 2),
+      Row<AdDaItc16>({}, InterfaceKind::Itc16, 0.005, 4),
+      Row<AdDaItc18>({}, InterfaceKind::Itc18, 0.005, 4),
+      Row<AdDaNidaqmx>({"ERROR: could not find nicaiu.dll"}, InterfaceKind::Nidaqmx, 0.01, 2),
+      // Elements goes back offline, so the offline constants answer.
+      Row<AdDaElements>({}, InterfaceKind::Offline, 0.001, 10000),
   };
   return rows;
 }
@@ -62,12 +61,13 @@ TEST(VendorBackends, WithoutTheirLibraryTheKindsStayClosedAndTheLayerWorksOfflin
     host.WriteProfileString(kVendorLibrarySection, row.profileEntry, "/nonexistent/libquarbel-driver.so");
     std::atomic<bool> clipping{false};
     AdDaInterface adda(host, clipping);
-    ASSERT_TRUE(adda.RegisterBackend(row.kind, row.make(host)));
+    ASSERT_TRUE(row.registerWith(adda, host));
+    ASSERT_NE(adda.Backend(row.kind), nullptr);
 
     EXPECT_FALSE(adda.Initialize(static_cast<int>(row.kind)));
     EXPECT_EQ(host.Alerts(), row.alertsWhenMissing);
     EXPECT_FALSE(adda.IsInitialized());
-    EXPECT_EQ(adda.GetInterfaceKind(), row.kind);
+    EXPECT_EQ(adda.GetInterfaceKind(), row.kindAfterFailure);
     EXPECT_DOUBLE_EQ(adda.GetMinimumSampleIntervalInMilliseconds(), row.minimumIntervalMs);
     EXPECT_EQ(adda.NDac(), row.dacCount);
     EXPECT_EQ(adda.GetDACRange(), 32768);
@@ -107,6 +107,9 @@ TEST(VendorBackends, TheDefaultFileNamesAreLinuxLibraries) {
   AdDaItc16 itc16(host);
   itc16.Open();
   EXPECT_EQ(itc16.LibraryFileName(), "libitc16.so");
+  AdDaElements elements(host);
+  elements.Open();
+  EXPECT_EQ(elements.LibraryFileName(), "libftd2xx.so");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "KindCapabilities.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaBackend.h"
 #include "acq/AdDaInterface.h"
@@ -297,7 +298,7 @@ class PulsedSeriesRig {
   LoggingBackend& UseLoggingBackend(InterfaceKind kind = InterfaceKind::Itc16) {
     auto owned = std::make_unique<LoggingBackend>(host, state);
     LoggingBackend& reference = *owned;
-    adda.RegisterBackend(kind, std::move(owned));
+    adda.RegisterBackend(kind, CapabilitiesOf(kind), std::move(owned));
     adda.Initialize(static_cast<int>(kind));
     backend = &reference;
     return reference;

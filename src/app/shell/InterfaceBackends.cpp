@@ -1,7 +1,8 @@
 #include "app/shell/InterfaceBackends.h"
 
-#include <memory>
+#include <utility>
 
+#include "hw/elements/AdDaElements.h"
 #include "hw/itc16/AdDaItc16.h"
 #include "hw/itc18/AdDaItc18.h"
 #include "hw/nidaq/AdDaNidaq.h"
@@ -10,9 +11,10 @@
 
 void RegisterInterfaceBackends(AdDaInterface& adda, HostPort& host, MarkovSimulator& simulator, AcquisitionState& state,
                                AdDaInterface::SettingsSource settings) {
-  adda.RegisterBackend(InterfaceKind::Nidaq, std::make_unique<AdDaNidaq>(host));
-  adda.RegisterBackend(InterfaceKind::Itc16, std::make_unique<AdDaItc16>(host));
-  adda.RegisterBackend(InterfaceKind::Itc18, std::make_unique<AdDaItc18>(host));
-  adda.RegisterBackend(InterfaceKind::Nidaqmx, std::make_unique<AdDaNidaqmx>(host));
+  AdDaNidaq::Register(adda, host);
+  AdDaItc16::Register(adda, host);
+  AdDaItc18::Register(adda, host);
+  AdDaNidaqmx::Register(adda, host);
+  AdDaElements::Register(adda, host);
   SimulatedCellBackend::Register(host, adda, simulator, state, std::move(settings));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KindCapabilities.h"
 #include "MainViewRig.h"
 #include "RecordingCanvas.h"
 #include "acq/InterfaceConversions.h"
@@ -219,7 +220,7 @@ class DacBackend : public LoggingBackend {
 TEST_F(MainViewCommandsTest, RefreshTimerWritesTheHoldingPotential) {
   auto owned = std::make_unique<DacBackend>(rig.host, rig.state);
   DacBackend& backend = *owned;
-  rig.adda.RegisterBackend(InterfaceKind::Itc16, std::move(owned));
+  rig.adda.RegisterBackend(InterfaceKind::Itc16, CapabilitiesOf(InterfaceKind::Itc16), std::move(owned));
   ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::Itc16)));
   Settings().stimulusDac = 1;
 
