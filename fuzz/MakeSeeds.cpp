@@ -12,6 +12,7 @@
 #include "FuzzInput.h"
 #include "app/shell/WindowPlacement.h"
 #include "base/BinaryWriter.h"
+#include "base/NumberFormat.h"
 #include "base/TimeStamp.h"
 #include "data/DataFile.h"
 #include "model/Model.h"
@@ -249,6 +250,15 @@ void AddFormulas(const SeedFolder& seeds, const std::set<std::string>& formulas)
   seeds.AddLines("builtins.txt", {"-INV(LOG(X))+LOG10(T)*SIN(C)-COS(-1.5E-3)^-.5"});
 }
 
+void AddNumberTexts(const SeedFolder& seeds) {
+  int count = 0;
+  for (const double value : {0.0, 1.0, -80.0, 2.5e-12, 1.5e9, 123456.789, -0.000471})
+    for (const std::string& text :
+         {FormatWithPrefix(value, "V"), FormatWithPrefix(value, "Ohm"), FormatGeneral(value, 10)})
+      seeds.Add("number" + std::to_string(count++) + ".txt", text);
+  seeds.Add("micro.txt", "5 uA");
+}
+
 void AddPlacements(const SeedFolder& seeds) {
   WindowPlacement normal;
   normal.normal = {100, 80, 1380, 880};
@@ -281,6 +291,7 @@ int main(int argc, char** argv) {
   const SeedFolder modelSeeds(root, "model_text");
   for (std::size_t i = 0; i < texts.size(); ++i) modelSeeds.AddLines("model" + std::to_string(i) + ".txt", texts[i]);
   AddFormulas(SeedFolder(root, "function_parser"), formulas);
+  AddNumberTexts(SeedFolder(root, "number_text"));
   AddPlacements(SeedFolder(root, "window_placement"));
   return 0;
 }
