@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,28 @@ class AnsweringHost : public FakeHost {
  private:
   bool yes_;
 };
+
+// The round trip of a binary reader, for either answer to its questions: an input that reads is written, and
+// what was written reads again and is written to the same bytes. read gives null when the input does not read.
+template <typename T>
+void RequireReadBack(const std::uint8_t* data, std::size_t size,
+                     const std::function<std::unique_ptr<T>(std::FILE*, HostPort&)>& read,
+                     const std::function<bool(const T&, std::FILE*, HostPort&)>& write) {
+  for (const bool yes : {true, false}) {
+    AnsweringHost host(yes);
+    const auto written = [&](const T& record) {
+      bool ok = false;
+      std::string bytes = BytesWritten([&](std::FILE* stream) { return write(record, stream, host); }, ok);
+      Require(ok, "what was read can be written");
+      return bytes;
+    };
+    MemoryStream input(data, size);
+    const std::unique_ptr<T> record = read(input.get(), host);
+    if (!record) continue;
+    const std::string saved = written(*record);
+    MemoryStream savedInput(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size());
+    const std::unique_ptr<T> reread = read(savedInput.get(), host);
+    Require(reread != nullptr, "what was written reads again");
+    Require(written(*reread) == saved, "what was written reads back unchanged");
+  }
+}
