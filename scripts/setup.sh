@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libalglib-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang libclang-rt-14-dev llvm
   fonts-dejavu-core xvfb xauth imagemagick
   python3 python3-numpy python3-neo python3-stfio
 )

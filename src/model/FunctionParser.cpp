@@ -1,6 +1,7 @@
 #include "model/FunctionParser.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -456,7 +457,10 @@ bool FunctionParser::RemoveVariableIndex(std::string& text, int k) {
 }
 
 void FunctionParser::InsertVariableIndex(std::string& text, int k) {
-  Renumber(text, 'w', [k](int index) -> std::optional<int> { return index >= k ? index + 1 : index; });
+  // A reference at the largest index (any longer number reads as that) names no variable, moved or not.
+  Renumber(text, 'w', [k](int index) -> std::optional<int> {
+    return index >= k && index < std::numeric_limits<int>::max() ? index + 1 : index;
+  });
 }
 
 bool FunctionParser::RemoveStateIndex(std::string& text, int k) {

@@ -1,5 +1,7 @@
 #include "model/Model.h"
 
+#include <algorithm>
+
 #include "base/HostPort.h"
 #include "model/FunctionParser.h"
 #include "model/ModelText.h"
@@ -7,6 +9,18 @@
 
 namespace {
 bool InUnitRange(double value) { return value >= 0.0 && value <= 1.0; }
+
+// Nodes one evaluation of the tree goes through, with the given costs of the user functions it calls,
+// counted up to just past the bound.
+std::int64_t EvaluationCost(const ExpressionNode* node, const std::vector<std::int64_t>& functionCosts) {
+  if (!node) return 0;
+  std::int64_t cost =
+      1 + EvaluationCost(node->left.get(), functionCosts) + EvaluationCost(node->right.get(), functionCosts);
+  if (node->kind == ExpressionNode::Kind::FunctionCall && node->index1 >= 0 &&
+      node->index1 < static_cast<int>(functionCosts.size()))
+    cost += functionCosts[static_cast<std::size_t>(node->index1)];
+  return std::min(cost, Model::kMaxEvaluationNodes + 1);
+}
 }  // namespace
 
 Model::Model(HostPort& host) : host_(host), rates_(static_cast<std::size_t>(kMaxStates) * kMaxStates) {
@@ -407,7 +421,7 @@ bool Model::CheckModelReferences() {
     Message("TRANSPORTER-GATING Current Function uses bad variable");
     return false;
   }
-  return true;
+  return CheckEvaluationCosts();
 }
 
 // User functions must not call themselves, directly or through others, and their calls must not nest
@@ -417,6 +431,7 @@ bool Model::CheckFunctionCalls() {
   enum class Mark { Unvisited, Visiting, Done };
   std::vector<Mark> marks(static_cast<std::size_t>(count), Mark::Unvisited);
   std::vector<int> depth(static_cast<std::size_t>(count), 0);
+  functionCosts_.assign(static_cast<std::size_t>(count), 0);
   bool cyclic = false;
   const auto visit = [&](const auto& self, int f) -> int {
     auto& mark = marks[static_cast<std::size_t>(f)];
@@ -431,6 +446,9 @@ bool Model::CheckFunctionCalls() {
       if (!cyclic && callee >= 0 && callee < count) deepest = std::max(deepest, self(self, callee));
     });
     mark = Mark::Done;
+    // The functions it calls are done, so their costs are known.
+    functionCosts_[static_cast<std::size_t>(f)] =
+        EvaluationCost(functions_[static_cast<std::size_t>(f)].Tree(), functionCosts_);
     depth[static_cast<std::size_t>(f)] = deepest + 1;
     return deepest + 1;
   };
@@ -446,6 +464,16 @@ bool Model::CheckFunctionCalls() {
     }
   }
   return true;
+}
+
+bool Model::CheckEvaluationCosts() {
+  std::vector<Formula*> formulas = FormulasUsingVariables(0);
+  formulas.push_back(&currentFunction_);
+  const bool affordable = std::all_of(formulas.begin(), formulas.end(), [&](const Formula* formula) {
+    return EvaluationCost(formula->Tree(), functionCosts_) <= kMaxEvaluationNodes;
+  });
+  if (!affordable) Message("Formula too costly to evaluate");
+  return affordable;
 }
 
 bool Model::CheckConnectivity() const {

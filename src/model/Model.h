@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class Model {
   static constexpr int kTextParameterCount = 36;  // A[0] ... A[35] appear in the model text and the dialog
   static constexpr int kVariableValueCount = 1001;
   static constexpr int kVoltageSlot = 1000;  // variable-value element holding the present voltage in mV
+  // One evaluation of any formula, the user functions it calls included, goes through at most this many
+  // nodes; beyond it the model is invalid ("Formula too costly to evaluate"), as calls of calls would
+  // otherwise multiply into an evaluation that never ends.
+  static constexpr std::int64_t kMaxEvaluationNodes = 100000;
 
   struct RateInfo {
     std::string text;
@@ -168,6 +173,7 @@ class Model {
   void Message(const std::string& text);
   bool CheckModelReferences();
   bool CheckFunctionCalls();
+  bool CheckEvaluationCosts();
   bool CheckConnectivity() const;
   void BuildClusters();
   bool ValidState(int k) const { return k >= 0 && k < NumberOfStates(); }
@@ -191,6 +197,7 @@ class Model {
   std::vector<std::unique_ptr<Rate>> rates_;  // kMaxStates x kMaxStates, row = from
   std::vector<Formula> variables_;
   std::vector<Formula> functions_;
+  std::vector<std::int64_t> functionCosts_;  // nodes of one evaluation, set by CheckFunctionCalls
   std::array<double, kVariableValueCount> variableValues_{};
   std::array<double, kParameterCount> parameters_{};
   std::array<int, kParameterCount> fitFlags_{};

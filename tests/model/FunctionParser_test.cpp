@@ -441,6 +441,10 @@ TEST(FormulaIndexText, InsertVariableIndex) {
   text = "A[1]+X";
   FunctionParser::InsertVariableIndex(text, 0);
   EXPECT_EQ(text, "A[1]+X");
+  // Indices at or beyond the int range stay as written instead of overflowing.
+  text = "w[2147483647]+w[99999999999]+w[3]";
+  FunctionParser::InsertVariableIndex(text, 0);
+  EXPECT_EQ(text, "w[2147483647]+w[99999999999]+w[4]");
 }
 
 TEST(FormulaIndexText, StateIndices) {

@@ -322,6 +322,31 @@ TEST_F(ModelTest, DeeplyNestedFunctionCallsAreRejected) {
   EXPECT_EQ(model.RateEntry(0, 1)->formula.Evaluate(model.FormulaContext(0)), 31.0);
 }
 
+TEST_F(ModelTest, FormulasTooCostlyToEvaluateAreRejected) {
+  // Each function calls the one before ten times, so one evaluation grows tenfold with each: a dozen short
+  // lines of model text would otherwise never finish evaluating.
+  const auto tenCallsOf = [](int k) {
+    std::string text = "FUNC[" + std::to_string(k) + "](X)";
+    for (int i = 1; i < 10; ++i) text += "+FUNC[" + std::to_string(k) + "](X)";
+    return text;
+  };
+  Chain(2);
+  ASSERT_TRUE(model.AddFunction("X+1"));
+  for (int k = 1; k <= 4; ++k) ASSERT_TRUE(model.AddFunction(tenCallsOf(k - 1)));
+  EXPECT_TRUE(model.IsValid());
+  ASSERT_TRUE(model.AddFunction(tenCallsOf(4)));
+  EXPECT_FALSE(model.IsValid());
+  EXPECT_EQ(host.Alerts(), std::vector<std::string>{"Formula too costly to evaluate"});
+
+  ASSERT_TRUE(model.RemoveLastFunction());
+  EXPECT_TRUE(model.IsValid());
+  ASSERT_TRUE(model.SetRate(0, 1, "FUNC[4](V)+FUNC[4](-V)", false, true));
+  EXPECT_FALSE(model.IsValid());
+  ASSERT_TRUE(model.SetRate(0, 1, "FUNC[4](V)", false, true));
+  EXPECT_TRUE(model.IsReady());
+  EXPECT_EQ(model.RateEntry(0, 1)->formula.Evaluate(model.FormulaContext(0)), 10000.0);
+}
+
 TEST_F(ModelTest, VariablesAtAVoltage) {
   Chain(2);
   model.Parameters()[0] = 3.0;

@@ -1,0 +1,297 @@
+// Writes the seed corpora of the fuzz targets into one folder per target under the folder given: small
+// valid inputs made by the readers' own writers, so that they follow the formats as they are today.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ExampleFiles.h"
+#include "FuzzInput.h"
+#include "app/shell/WindowPlacement.h"
+#include "base/BinaryWriter.h"
+#include "base/NumberFormat.h"
+#include "base/TimeStamp.h"
+#include "data/DataFile.h"
+#include "model/Model.h"
+#include "settings/SettingsRecord.h"
+#include "stim/StimulationRecord.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const SystemTime kStamp{2024, 5, 5, 17, 9, 30, 15, 250};
+
+class SeedFolder {
+ public:
+  SeedFolder(const fs::path& root, const std::string& target) : folder_(root / target) {
+    fs::create_directories(folder_);
+  }
+
+  void Add(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  void AddWritten(const std::string& name, const std::function<bool(BinaryWriter&)>& write) const {
+    bool written = false;
+    const std::string bytes = BytesWritten(
+        [&](std::FILE* stream) {
+          BinaryWriter writer(stream);
+          return write(writer) && writer.ok();
+        },
+        written);
+    Require(written, "a seed is written");
+    Add(name, bytes);
+  }
+  void AddLines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    Add(name, text);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// --- data files
+
+std::unique_ptr<Sweep> MakeSweep(int channels, int points, bool leak, int seed) {
+  auto sweep = std::make_unique<Sweep>(kSampleBytes, kStamp);
+  sweep->numberOfChannels = channels;
+  sweep->numberOfPoints = points;
+  sweep->leakFlag = leak ? 1 : 0;
+  sweep->sweepNumber = sweep->sweepNumberCopy = seed + 1;
+  sweep->label = "sweep " + std::to_string(seed + 1);
+  sweep->AllocateBuffers();
+  for (int c = 0; c < channels; ++c) {
+    for (int i = 0; i < points; ++i) {
+      sweep->data[c][i] = static_cast<std::int16_t>(seed + 7 * c + 3 * i);
+      if (leak) sweep->leakData[c][i] = static_cast<std::int16_t>(-3 * i);
+    }
+  }
+  return sweep;
+}
+
+std::unique_ptr<GapFreeParams> MakeEvent() {
+  auto event = std::make_unique<GapFreeParams>();
+  event->kind = GapFreeParams::kComment;
+  event->position = 4;
+  event->comment = "drug on";
+  return event;
+}
+
+// A pulsed series with leak sweeps and its stimulation, or a gap-free one with an event; a gap-free event
+// sits in the sweep for versions before 2 and in the series after.
+std::unique_ptr<QrSeries> MakeSeries(bool gapFree, int version) {
+  auto series = std::make_unique<QrSeries>(kStamp);
+  series->NumberOfChannels = gapFree ? 1 : 2;
+  series->comment = gapFree ? "gap-free" : "pulsed";
+  series->SetUserParam1Name("bath");
+  series->SetUserParam1Unit("mM");
+  for (int s = 0; s < (gapFree ? 1 : 2); ++s)
+    series->AddSweep(MakeSweep(series->NumberOfChannels, gapFree ? 16 : 6, !gapFree, s));
+  if (gapFree && version < 2) {
+    series->sweeps->gapFree = 1;
+    series->sweeps->gapFreeEvents = MakeEvent();
+  } else if (gapFree) {
+    series->gapFree = 1;
+    series->gapFreeEvents = MakeEvent();
+  } else {
+    series->stimulation = QrStimulation::MakeDefault();
+  }
+  return series;
+}
+
+// The data file layout of the given version, field by field as DataFile writes its own version.
+bool WriteDataFile(BinaryWriter& writer, const std::vector<const QrSeries*>& series, int version, HostPort& host) {
+  writer.WriteBytes(DataFile::kMagic, DataFile::kMagicBytes);
+  writer.WriteI32(version);
+  writer.WriteI32(kSampleBytes);
+  writer.WriteI32(static_cast<std::int32_t>(series.size()));
+  for (const QrSeries* item : series)
+    if (!item->WriteOnFile(writer, version, host)) return false;
+  WriteTimeStamp(writer, kStamp);
+  writer.WriteString("first text");
+  writer.WriteString("");
+  writer.WriteI32(0);
+  for (int i = 0; i < 100; ++i) writer.WriteI32(i % 3);
+  return true;
+}
+
+void AddDataFiles(const SeedFolder& seeds, HostPort& host) {
+  DataFile empty(kSampleBytes, kStamp);
+  seeds.AddWritten("empty.dat", [&](BinaryWriter& writer) { return empty.WriteOnFile(writer, host); });
+  for (int version = 0; version <= DataFile::kFormatVersion; ++version) {
+    const auto pulsed = MakeSeries(false, version);
+    const auto gapFree = MakeSeries(true, version);
+    seeds.AddWritten("version" + std::to_string(version) + ".dat", [&](BinaryWriter& writer) {
+      return WriteDataFile(writer, {pulsed.get(), gapFree.get()}, version, host);
+    });
+  }
+}
+
+// --- settings and stimulus files
+
+void AddSettingsFiles(const SeedFolder& seeds) {
+  const auto add = [&](const std::string& name, const SettingsRecord& record) {
+    bool written = false;
+    seeds.Add(name, BytesWritten([&](std::FILE* stream) { return record.WriteToFile(stream, 10.0, 10.0); }, written));
+    Require(written, "a settings seed is written");
+  };
+  add("defaults.set", SettingsRecord());
+  SettingsRecord example;
+  ApplyExampleSettings(example);
+  add("example.set", example);
+  SettingsRecord texts;
+  texts.numberOfChannels = 3;
+  texts.parametersFileName = "params.txt";
+  texts.commandStrings[0] = "SEQ IV;WAIT";
+  texts.channelDescriptors[1].sourceKind = ChannelDescriptor::kSourceEquation;
+  texts.channelDescriptors[1].tableOrEquation = "2*X+1";
+  add("texts.set", texts);
+}
+
+std::unique_ptr<QrStimulation> MakeShapedProtocol() {
+  auto protocol = std::make_unique<QrStimulation>();
+  protocol->name = "Shapes";
+  protocol->numberOfLeaks = 4;
+  protocol->linkedSequence = "IV";
+  QrStimSegment* ramp = protocol->AppendSegment();
+  ramp->segmentClass = QrStimSegment::kRamp;
+  ramp->voltageMv = 20.0;
+  ramp->durationMs = 5.0;
+  QrStimSegment* sine = protocol->AppendSegment();
+  sine->segmentClass = QrStimSegment::kSine;
+  sine->vFactor = 10.0;
+  sine->tFactor = 1000.0;
+  sine->durationMs = 2.0;
+  QrStimSegment* wave = protocol->AppendSegment();
+  wave->segmentClass = QrStimSegment::kWave;
+  wave->wavePoints = {-80.0, -40.0, 0.0, 40.0};
+  wave->UpdateWaveDuration(protocol->sampleIntervalMs);
+  return protocol;
+}
+
+void AddStimulusFiles(const SeedFolder& seeds, HostPort& host) {
+  const auto add = [&](const std::string& name, const QrStimulation* list) {
+    seeds.AddWritten(name,
+                     [&](BinaryWriter& writer) { return WriteListOnFile(writer, list, kStimulusFileVersion, host); });
+  };
+  add("default.stm", MakeDefaultStimulationList().get());
+  add("examples.stm", MakeExampleProtocols().get());
+  add("shapes.stm", MakeShapedProtocol().get());
+}
+
+// --- model texts, their formulas, and window placements
+
+// Every formula text of the model: user functions, variables, state formulas, rates, the current function.
+void CollectFormulas(const Model& model, std::set<std::string>& formulas) {
+  formulas.insert(model.CurrentFunction().text);
+  for (int k = 0; k < model.NumberOfFunctions(); ++k) formulas.insert(model.Function(k).text);
+  for (int k = 0; k < model.NumberOfVariables(); ++k) formulas.insert(model.Variable(k).text);
+  for (int k = 0; k < model.NumberOfStates(); ++k) {
+    const State& state = model.StateAt(k);
+    for (const Formula* formula : {&state.current, &state.sigma, &state.initialProbability})
+      formulas.insert(formula->text);
+    for (int to = 0; to < model.NumberOfStates(); ++to)
+      if (const Rate* rate = model.RateEntry(k, to)) formulas.insert(rate->formula.text);
+  }
+}
+
+// The printed texts of the example models and of one using every section and rate flag.
+std::vector<std::vector<std::string>> ModelTexts(const fs::path& examples, HostPort& host,
+                                                 std::set<std::string>& formulas) {
+  std::vector<std::vector<std::string>> texts;
+  const std::vector<std::string> kinetic = {"SPECIAL CURRENT FUNCTION:P[1]*A[3]",
+                                            "FUNCTIONS:",
+                                            "FUNC[0]=EXP(X/A[2])",
+                                            "FUNC[1]=FUNC[0](X)*STEP(X-A[6])",
+                                            "VARIABLES:",
+                                            "w[0]=A[0]*FUNC[1](V)",
+                                            "w[1]=A[1]/(1+EXP(-(V-A[3])/A[4]))",
+                                            "STATES:",
+                                            "#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5",
+                                            "#1;O; i=A[5]*(V-A[6]); sigma =0.1; initprob =0",
+                                            "#2;I; i=0; sigma =0; initprob =0; x = 0.8; y = 0.25",
+                                            "RATES:",
+                                            "FROM 0 TO 1:w[0]",
+                                            "FROM 1 TO 0:w[1]",
+                                            "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[7]",
+                                            "FROM 2 TO 1 (FAST EQUILIBRIUM) (NOT ACTIVE) :A[8]*R[1][2]",
+                                            "PARAMETERS:",
+                                            "a[0]=100",
+                                            "a[1]=2.5e-3",
+                                            "a[7]=-40"};
+  std::vector<std::vector<std::string>> sources = {kinetic};
+  for (const char* name : {"PotassiumChannel.txt", "SodiumChannel.txt"}) {
+    std::ifstream input(examples / name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);) lines.push_back(line);
+    sources.push_back(lines);
+  }
+  for (const auto& source : sources) {
+    Model model(host);
+    const ModelTextResult result = model.ApplyModelText(source);
+    if (!result.success) std::fprintf(stderr, "line %d: %s\n", result.errorLine, result.message.c_str());
+    Require(result.success, "a seed model text applies");
+    texts.push_back(model.PrintModelText());
+    CollectFormulas(model, formulas);
+  }
+  return texts;
+}
+
+void AddFormulas(const SeedFolder& seeds, const std::set<std::string>& formulas) {
+  int count = 0;
+  for (const std::string& formula : formulas)
+    if (!formula.empty()) seeds.AddLines("formula" + std::to_string(count++) + ".txt", {formula});
+  seeds.AddLines("calls.txt", {"FUNC[0](V/2)*A[1]+W[2]-P[1]/R[0][1]^2-FUNC[1](-X)", "EXP10(X/25)", "SQRT(FABS(X))"});
+  seeds.AddLines("builtins.txt", {"-INV(LOG(X))+LOG10(T)*SIN(C)-COS(-1.5E-3)^-.5"});
+}
+
+void AddNumberTexts(const SeedFolder& seeds) {
+  int count = 0;
+  for (const double value : {0.0, 1.0, -80.0, 2.5e-12, 1.5e9, 123456.789, -0.000471})
+    for (const std::string& text :
+         {FormatWithPrefix(value, "V"), FormatWithPrefix(value, "Ohm"), FormatGeneral(value, 10)})
+      seeds.Add("number" + std::to_string(count++) + ".txt", text);
+  seeds.Add("micro.txt", "5 uA");
+}
+
+void AddPlacements(const SeedFolder& seeds) {
+  WindowPlacement normal;
+  normal.normal = {100, 80, 1380, 880};
+  WindowPlacement maximized = normal;
+  maximized.showCommand = WindowPlacement::kShowMaximized;
+  maximized.flags = 2;
+  WindowPlacement offScreen;
+  offScreen.normal = {-5000, 9000, -3000, 9600};
+  int count = 0;
+  for (const WindowPlacement* placement : {&normal, &maximized, &offScreen}) {
+    const std::vector<std::uint8_t> record = placement->Encode();
+    seeds.Add("placement" + std::to_string(count++) + ".bin", std::string(record.begin(), record.end()));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SEED-FOLDER EXAMPLES-FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  AnsweringHost host(true);
+  AddDataFiles(SeedFolder(root, "data_file"), host);
+  AddSettingsFiles(SeedFolder(root, "settings_file"));
+  AddStimulusFiles(SeedFolder(root, "stimulus_file"), host);
+  std::set<std::string> formulas;
+  const auto texts = ModelTexts(argv[2], host, formulas);
+  const SeedFolder modelSeeds(root, "model_text");
+  for (std::size_t i = 0; i < texts.size(); ++i) modelSeeds.AddLines("model" + std::to_string(i) + ".txt", texts[i]);
+  AddFormulas(SeedFolder(root, "function_parser"), formulas);
+  AddNumberTexts(SeedFolder(root, "number_text"));
+  AddPlacements(SeedFolder(root, "window_placement"));
+  return 0;
+}
