@@ -126,6 +126,7 @@ void TraceDisplay::ForgetScaling() {
 void TraceDisplay::ClearScreen() {
   if (layout_.BandCount() != displayedChannels_) LayOut();
   if (hooks_.clearTraceArea) hooks_.clearTraceArea();
+  stored_ = {};
   ForgetScaling();
   for (int c = 0; c < displayedChannels_; ++c) {
     TraceWindowModel& model = *windows_[c].model;
@@ -149,6 +150,7 @@ void TraceDisplay::ShowAcquisition() {
 
 void TraceDisplay::DrawNewPoints() {
   acquisition_.drawingInProgress = true;
+  stored_ = {};
   ShowAcquisition();
   for (int c = 0; c < displayedChannels_; ++c) {
     const int first = acquisition_.firstNotDrawn[c];
@@ -279,8 +281,10 @@ bool TraceDisplay::ShowStoredSeries(const DataFile* file, int seriesIndex) {
   std::string title = "Series " + std::to_string(seriesIndex + 1) + ": ";
   title += series->stimulation != nullptr ? series->stimulation->name : std::string();
   title += "; " + series->comment;
-  host_.WriteLine(" ");
-  host_.WriteLine(title);
+  if (titleLines_) {
+    host_.WriteLine(" ");
+    host_.WriteLine(title);
+  }
   for (int c = 0; c < displayedChannels_; ++c) {
     acquisition_.clearRequest[c] = true;
     windows_[c].model->ForgetScaling();
@@ -292,6 +296,7 @@ bool TraceDisplay::ShowStoredSeries(const DataFile* file, int seriesIndex) {
     TakeSeries(*series, sweep->numberOfPoints);
     for (int c = 0; c < displayedChannels_; ++c) DrawSweep(*series, *sweep, c);
   }
+  stored_ = {seriesIndex, -1};
   return true;
 }
 
@@ -309,6 +314,7 @@ bool TraceDisplay::ShowStoredSweep(const DataFile* file, int seriesIndex, int sw
     windows_[c].model->ForgetScaling();
     DrawSweep(*series, *sweep, c);
   }
+  stored_ = {seriesIndex, sweepIndex};
   return true;
 }
 

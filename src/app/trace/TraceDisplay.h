@@ -82,6 +82,17 @@ class TraceDisplay {
   // Each shown channel's text of the series (sweep -1: all sweeps) in its window's text box.
   bool ShowNumbers(const DataFile* file, int seriesIndex, int sweepIndex);
 
+  // What the windows show from a data file: the series and its sweep (-1 for the whole series); none after
+  // acquisition drawing or a cleared screen.
+  struct StoredShown {
+    int series = -1;
+    int sweep = -1;
+    bool Any() const { return series >= 0; }
+  };
+  const StoredShown& Shown() const { return stored_; }
+  // Off, showing a stored series writes no title into the message lines (figures of a view).
+  void SetSeriesTitleLines(bool on) { titleLines_ = on; }
+
   TraceWindowModel& Window(int channel) { return *windows_[channel].model; }
   TraceView ViewOf(int channel) const;
 
@@ -122,6 +133,8 @@ class TraceDisplay {
   int clientHeight_ = 0;
   int displayedChannels_ = 1;
   ShownSweep shown_;
+  StoredShown stored_;
+  bool titleLines_ = true;
   // The display buffer of a channel holds the P/n leak drawn last, not the trace.
   std::array<bool, kWindows> bufferHoldsLeak_{};
 };

@@ -44,6 +44,7 @@ MainFrameCommands::MainFrameCommands(QMainWindow& frame) : QObject(&frame), fram
                     {"&Print...", {}},
                     {"Print Pre&view", {}},
                     {"P&rint Setup...", {}},
+                    {"Save view as figure...", {}},
                     {nullptr, {}},
                     {"Recent File", {}},
                     {nullptr, {}},

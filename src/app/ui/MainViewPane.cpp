@@ -8,6 +8,7 @@
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/view/CQuarbelView.h"
+#include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/ViewCommands.h"
 #include "base/ui/FrameInterface.h"
 #include "data/document/AcquisitionGuard.h"
@@ -114,6 +115,7 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   QObject::connect(&document, &CQuarbelDoc::mainViewActivated, view_, [shown] { shown->setFocus(); });
   commands_ = new ViewCommands(frame, *view_);
   commands_->SetDataTreePane(frame.PaneWidget(FrameInterface::DataTree));
+  new FigureCommands(frame, *view_, [&data] { return QString::fromStdString(data.Path().FileName()); });
 
   AcquisitionCommands& commands = view.Commands();
   document.ConnectAcquisition(AcquisitionGuard(

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QLine>
-#include <QPoint>
 #include <QRect>
-#include <QVector>
 #include <functional>
 
 #include "app/trace/TraceCanvas.h"
@@ -29,8 +26,6 @@ class QtTraceCanvas : public TraceCanvas {
   void Changed(const QRect& rect);
 
   QImage image_;
-  QVector<QLine> lines_;
-  QVector<QPoint> points_;
   std::function<void(const QRect&)> changed_;
   std::function<void()> recomputed_;
 };
