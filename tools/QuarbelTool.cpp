@@ -7,6 +7,7 @@
 #include "ConsoleHost.h"
 #include "ExampleFiles.h"
 #include "ExportCommand.h"
+#include "FigureCommand.h"
 #include "InfoCommand.h"
 #include "SimulateCommand.h"
 
@@ -26,17 +27,21 @@ void PrintUsage(std::FILE* out) {
                "      prints the series, sweeps and main header fields of a data file\n");
   PrintExportUsage(out);
   std::fprintf(out,
+               "  quarbel-tool figure FILE.dat --series N [--sweep M] [--dpi D] [--size WxH] -o OUT.{png,pdf,svg}\n"
+               "      draws series N (all its sweeps, or sweep M) as the main view shows it, with its caption;\n"
+               "      PNG at D dots per inch (300 unless given), the view WxH screen pixels (800x600)\n"
                "  quarbel-tool make-examples FOLDER\n"
                "      writes the example stimulus file and settings file into FOLDER\n");
 }
 
-int Run(const std::vector<std::string>& arguments) {
+int Run(const char* self, const std::vector<std::string>& arguments) {
   if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
     PrintUsage(arguments.empty() ? stderr : stdout);
     return arguments.empty() ? kUsageError : 0;
   }
   const std::string& command = arguments[0];
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (command == "figure") return RunFigure(self, rest);
   ConsoleHost host;
   if (command == "simulate") {
     std::string error;
@@ -77,7 +82,7 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(argv[0], std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& exception) {
     std::fprintf(stderr, "quarbel-tool: %s\n", exception.what());
   } catch (...) {

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// "figure": drawn by the Qt program quarbel-figure installed beside this one, so that this program needs no Qt.
+int RunFigure(const char* self, const std::vector<std::string>& arguments);
