@@ -16,7 +16,7 @@ void QtTraceCanvas::Resize(const QSize& size) {
 void QtTraceCanvas::ClearWindow(const TraceFrame& frame) {
   image_.fill(Qt::white);
   QPainter painter(&image_);
-  TracePainter(painter).PaintFrame(frame);
+  TracePainter(painter, &scratch_).PaintFrame(frame);
   painter.end();
   Changed(image_.rect());
 }
@@ -24,7 +24,7 @@ void QtTraceCanvas::ClearWindow(const TraceFrame& frame) {
 void QtTraceCanvas::DrawPath(TracePen pen, const TracePath& path) {
   if (path.Empty()) return;
   QPainter painter(&image_);
-  const auto [left, right] = TracePainter(painter).PaintPolylines(pen, path);
+  const auto [left, right] = TracePainter(painter, &scratch_).PaintPolylines(pen, path);
   painter.end();
   Changed(QRect(QPoint(left - 1, 0), QPoint(right + 1, image_.height())).intersected(image_.rect()));
 }

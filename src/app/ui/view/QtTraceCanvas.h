@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/trace/TraceCanvas.h"
+#include "app/ui/view/TracePainter.h"
 
 // A trace window's picture: the traces and frame are painted into an image, which the widget shows.
 class QtTraceCanvas : public TraceCanvas {
@@ -26,6 +27,7 @@ class QtTraceCanvas : public TraceCanvas {
   void Changed(const QRect& rect);
 
   QImage image_;
+  TracePainter::Scratch scratch_;
   std::function<void(const QRect&)> changed_;
   std::function<void()> recomputed_;
 };

@@ -48,6 +48,7 @@ void TracePainter::PaintFrame(const TraceFrame& frame) {
 }
 
 const QVector<QPoint>& TracePainter::ReducedRun(std::span<const ScreenPoint> run) {
+  QVector<QPoint>& points_ = scratch_.points;
   points_.clear();
   if (run.size() == 2) {
     points_.append(QPoint(run[0].x, run[0].y));
@@ -78,14 +79,23 @@ std::pair<int, int> TracePainter::PaintPolylines(TracePen pen, const TracePath& 
   painter_.setPen(PenFor(pen));
   int left = std::numeric_limits<int>::max();
   int right = std::numeric_limits<int>::min();
+  // Two-point runs, the common case of an incremental update, go to the painter in one batch.
+  QVector<QLine>& lines = scratch_.lines;
+  lines.clear();
   for (std::size_t r = 0; r < path.RunCount(); ++r) {
-    const QVector<QPoint>& points = ReducedRun(path.Run(r));
-    for (const QPoint& point : points) {
-      left = std::min(left, point.x());
-      right = std::max(right, point.x());
+    const auto run = path.Run(r);
+    if (run.size() == 2) {
+      lines.append(QLine(run[0].x, run[0].y, run[1].x, run[1].y));
+      left = std::min({left, run[0].x, run[1].x});
+      right = std::max({right, run[0].x, run[1].x});
+      continue;
     }
+    const QVector<QPoint>& points = ReducedRun(run);
+    left = std::min({left, points.front().x(), points.back().x()});
+    right = std::max({right, points.front().x(), points.back().x()});
     painter_.drawPolyline(points.constData(), static_cast<int>(points.size()));
   }
+  if (!lines.isEmpty()) painter_.drawLines(lines);
   return {left, right};
 }
 

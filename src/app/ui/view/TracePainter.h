@@ -14,7 +14,14 @@
 // image of a figure all go through these, so that they show the same.
 class TracePainter {
  public:
-  explicit TracePainter(QPainter& painter) : painter_(painter) {}
+  // Buffers a caller that draws often keeps between paintings, so that drawing allocates nothing.
+  struct Scratch {
+    QVector<QPoint> points;
+    QVector<QLine> lines;
+  };
+
+  explicit TracePainter(QPainter& painter, Scratch* scratch = nullptr)
+      : painter_(painter), scratch_(scratch != nullptr ? *scratch : ownScratch_) {}
 
   static QPen PenFor(TracePen pen);
 
@@ -31,5 +38,6 @@ class TracePainter {
   const QVector<QPoint>& ReducedRun(std::span<const ScreenPoint> run);
 
   QPainter& painter_;
-  QVector<QPoint> points_;
+  Scratch ownScratch_;
+  Scratch& scratch_;
 };
