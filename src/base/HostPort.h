@@ -58,6 +58,10 @@ class HostPort {
   virtual void WriteLine(const std::string& text) = 0;
   // Modal value prompt; empty when cancelled.
   virtual std::optional<double> PromptValue(const std::string& prompt, double initialValue) = 0;
+  // Modal text prompt pre-filled with initialText; empty when cancelled. Hosts without one cancel.
+  virtual std::optional<std::string> PromptText(const std::string& /*prompt*/, const std::string& /*initialText*/) {
+    return std::nullopt;
+  }
   // File choices; empty when cancelled.
   virtual std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) = 0;

@@ -11,6 +11,7 @@
 #include "model/Cluster.h"
 #include "model/EvaluationContext.h"
 #include "model/Formula.h"
+#include "model/ModelFileReserve.h"
 #include "model/Rate.h"
 #include "model/State.h"
 
@@ -121,6 +122,8 @@ class Model {
   const std::array<double, kMaxStates>& InitialProbabilityValues() const { return initialProbabilityValues_; }
   std::array<int, kMaxStates>& InitialProbabilityFitFlags() { return initialProbabilityFitFlags_; }
   const std::array<int, kMaxStates>& InitialProbabilityFitFlags() const { return initialProbabilityFitFlags_; }
+  ModelFileReserve& FileReserve() { return fileReserve_; }
+  const ModelFileReserve& FileReserve() const { return fileReserve_; }
 
   // Rate formulas see x = V / rate divisor, state formulas x = V / state divisor; the total current is
   // divided by the current divisor.
@@ -145,6 +148,8 @@ class Model {
   // --- status
   // Reference check, connectivity and clusters; clears the computed flag.
   void Update();
+  // Holds updates back while a whole model is assembled (the model file); the caller updates once at the end.
+  void SetUpdatesDeferred(bool deferred) { updatesDeferred_ = deferred; }
   bool IsValid() const { return valid_; }
   bool IsConnected() const { return connected_; }
   bool IsComputed() const { return computed_; }
@@ -204,6 +209,7 @@ class Model {
   std::array<int, kParameterCount> alternativeFlags_{};
   std::array<double, kMaxStates> initialProbabilityValues_{};
   std::array<int, kMaxStates> initialProbabilityFitFlags_{};
+  ModelFileReserve fileReserve_;
   double rateVoltageDivisor_ = 1.0;
   double stateVoltageDivisor_ = 1.0;
   double currentDivisor_ = 1.0;

@@ -31,6 +31,14 @@ void FakeHost::CancelPrompt() {
   std::lock_guard lock(mutex_);
   valueAnswers_.push_back(std::nullopt);
 }
+void FakeHost::AnswerText(std::string text) {
+  std::lock_guard lock(mutex_);
+  textAnswers_.push_back(std::move(text));
+}
+void FakeHost::CancelTextPrompt() {
+  std::lock_guard lock(mutex_);
+  textAnswers_.push_back(std::nullopt);
+}
 void FakeHost::SetDelivery(Delivery delivery) {
   std::lock_guard lock(mutex_);
   delivery_ = delivery;
@@ -130,6 +138,15 @@ std::optional<double> FakeHost::PromptValue(const std::string& prompt, double /*
   if (valueAnswers_.empty()) return std::nullopt;
   auto answer = valueAnswers_.front();
   valueAnswers_.pop_front();
+  return answer;
+}
+
+std::optional<std::string> FakeHost::PromptText(const std::string& prompt, const std::string& initialText) {
+  Record(ReportKind::Prompt, initialText, prompt);
+  std::lock_guard lock(mutex_);
+  if (textAnswers_.empty()) return std::nullopt;
+  auto answer = textAnswers_.front();
+  textAnswers_.pop_front();
   return answer;
 }
 

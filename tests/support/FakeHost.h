@@ -20,7 +20,7 @@ class FakeHost : public HostPort {
   enum class ReportKind { Alert, Sorry, Attention, MessageBox, Confirm, AskYesNo, NumberBox, Line, Prompt, Choice };
   struct Report {
     ReportKind kind;
-    std::string caption;
+    std::string caption;  // for a text prompt: the text it was pre-filled with
     std::string text;
   };
   struct ChoiceRequest {
@@ -47,6 +47,9 @@ class FakeHost : public HostPort {
   void AnswerChoice(int buttonIndex);
   void AnswerValue(double value);
   void CancelPrompt();
+  // Answers of text prompts, kept apart from the value prompts'.
+  void AnswerText(std::string text);
+  void CancelTextPrompt();
   void SetDelivery(Delivery delivery);
   void SetLocalTime(const SystemTime& time) {
     std::lock_guard lock(mutex_);
@@ -85,6 +88,7 @@ class FakeHost : public HostPort {
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<std::string> PromptText(const std::string& prompt, const std::string& initialText) override;
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool on) override;
@@ -135,6 +139,7 @@ class FakeHost : public HostPort {
   std::deque<bool> answers_;
   std::deque<std::optional<std::string>> fileAnswers_;
   std::deque<std::optional<double>> valueAnswers_;
+  std::deque<std::optional<std::string>> textAnswers_;
   std::vector<FileChoiceRequest> fileRequests_;
   std::deque<int> choiceAnswers_;
   std::vector<ChoiceRequest> choiceRequests_;

@@ -145,6 +145,17 @@ std::optional<double> QtHost::PromptValue(const std::string& prompt, double init
   return value;
 }
 
+std::optional<std::string> QtHost::PromptText(const std::string& prompt, const std::string& initialText) {
+  std::optional<std::string> answer;
+  RunOnUserInterfaceThread([&] {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(Owner(), "Quarbel", ToQt(prompt), QLineEdit::Normal, ToQt(initialText), &accepted);
+    if (accepted) answer = text.toStdString();
+  });
+  return answer;
+}
+
 std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& request) {
   std::optional<std::string> chosen;
   RunOnUserInterfaceThread([&] {
