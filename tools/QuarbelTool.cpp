@@ -6,6 +6,7 @@
 
 #include "ConsoleHost.h"
 #include "ExampleFiles.h"
+#include "ExampleModels.h"
 #include "ExportCommand.h"
 #include "FigureCommand.h"
 #include "InfoCommand.h"
@@ -21,8 +22,8 @@ void PrintUsage(std::FILE* out) {
                "  quarbel-tool simulate --model FILE --stim FILE [--sequence NAME] [--settings FILE]\n"
                "                        [--holding MV] -o OUT.dat\n"
                "      plays a sequence of the stimulus file (the first one unless named) as a pulsed series on\n"
-               "      the simulated cell whose channels the model text FILE describes, and writes the recorded\n"
-               "      series to OUT.dat; the holding potential is -80 mV unless given\n"
+               "      the simulated cell whose channels FILE describes (a model file \".mod\" or a model text),\n"
+               "      and writes the recorded series to OUT.dat; the holding potential is -80 mV unless given\n"
                "  quarbel-tool info FILE.dat\n"
                "      prints the series, sweeps and main header fields of a data file\n");
   PrintExportUsage(out);
@@ -31,7 +32,7 @@ void PrintUsage(std::FILE* out) {
                "      draws series N (all its sweeps, or sweep M) as the main view shows it, with its caption;\n"
                "      PNG at D dots per inch (300 unless given), the view WxH screen pixels (800x600)\n"
                "  quarbel-tool make-examples FOLDER\n"
-               "      writes the example stimulus file and settings file into FOLDER\n");
+               "      writes the example stimulus file, settings file and models (text and \".mod\") into FOLDER\n");
 }
 
 int Run(const char* self, const std::vector<std::string>& arguments) {
@@ -67,7 +68,7 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
       return kUsageError;
     }
     std::string error;
-    if (!WriteExampleFiles(rest[0], host, error)) {
+    if (!WriteExampleFiles(rest[0], host, error) || !WriteExampleModels(rest[0], host, error)) {
       std::fprintf(stderr, "quarbel-tool make-examples: %s\n", error.c_str());
       return 1;
     }

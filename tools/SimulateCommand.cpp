@@ -10,10 +10,13 @@
 
 #include "ConsoleHost.h"
 #include "acq/RecordingRig.h"
+#include "base/FileHandle.h"
+#include "base/TextCase.h"
 #include "data/DataFile.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelFile.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -57,6 +60,39 @@ bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost
   std::fclose(stream);
   if (!read) Error("settings file " + path + " could not be read");
   return read;
+}
+
+bool IsModelFile(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  return dot != std::string::npos && EqualsNoCase(std::string_view(path).substr(dot), ".mod");
+}
+
+// A model file (".mod") or a model text.
+bool ReadModel(const std::string& path, Model& model) {
+  if (IsModelFile(path)) {
+    FileHandle stream(std::fopen(path.c_str(), "rb"));
+    if (stream == nullptr) {
+      Error("cannot open " + path + ": " + std::strerror(errno));
+      return false;
+    }
+    if (!ReadModelFile(model, stream.get())) {
+      Error("the model file " + path + " could not be read");
+      return false;
+    }
+    return true;
+  }
+  std::string error;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines, error)) {
+    Error(error);
+    return false;
+  }
+  const ModelTextResult applied = model.ApplyModelText(lines);
+  if (!applied.success) {
+    Error(path + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -128,18 +164,8 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
 }
 
 int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
-  std::string error;
-  std::vector<std::string> lines;
-  if (!ReadTextLines(options.modelPath, lines, error)) {
-    Error(error);
-    return 1;
-  }
   Model model(host);
-  const ModelTextResult applied = model.ApplyModelText(lines);
-  if (!applied.success) {
-    Error(options.modelPath + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
-    return 1;
-  }
+  if (!ReadModel(options.modelPath, model)) return 1;
   if (!model.IsReady()) {
     Error("the model in " + options.modelPath +
           " is not ready: it needs at least two states, valid formulas and every state connected to state 0");
@@ -216,6 +242,7 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     return 1;
   }
 
+  std::string error;
   const DataFile::SaveResult saved = currentFile->SaveToPath(options.outputPath, host, error);
   if (saved != DataFile::SaveResult::kSaved) {
     Error("cannot write " + options.outputPath + (error.empty() ? std::string() : ": " + error));

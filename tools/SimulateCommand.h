@@ -10,7 +10,7 @@ class ConsoleHost;
 // (interface kind 6) through the AD/DA layer and the pulsed-series thread the application uses, the
 // recorded series written to a data file.
 struct SimulateOptions {
-  std::string modelPath;     // model text
+  std::string modelPath;     // model file (".mod") or model text
   std::string stimulusPath;  // stimulus file
   std::string sequenceName;  // empty: the first sequence of the file
   std::string settingsPath;  // empty: the default settings
