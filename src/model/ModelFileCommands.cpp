@@ -78,6 +78,7 @@ bool ModelFileCommands::LoadAtStartup(const std::vector<std::string>& exampleFol
 }
 
 bool ModelFileCommands::LoadExample(const std::vector<std::string>& exampleFolders, const std::string& reason) {
+  if (exampleFolders.empty()) return false;
   for (const std::string& folder : exampleFolders) {
     const std::string path = (std::filesystem::path(folder) / kExampleModel).string();
     if (!IsFile(path)) continue;

@@ -28,7 +28,7 @@ class ModelFileCommands {
   bool LoadModel();
   bool SaveModel();
   // The model file named in the profile; when there is none or it does not load, the example model from the
-  // first of exampleFolders that holds it, with a message line saying so.
+  // first of exampleFolders that holds it, with a message line saying so (no folders: no example).
   bool LoadAtStartup(const std::vector<std::string>& exampleFolders);
 
  private:

@@ -173,6 +173,8 @@ TEST_F(ModelFileCommandsTest, StartupFallsBackOnTheExampleModel) {
 }
 
 TEST_F(ModelFileCommandsTest, StartupWithoutAnyModelSaysSo) {
+  EXPECT_FALSE(commands.LoadAtStartup({}));
+  EXPECT_TRUE(host.Lines().empty());
   EXPECT_FALSE(commands.LoadAtStartup({dir.Path()}));
   EXPECT_EQ(host.Lines(), std::vector<std::string>{"No model file chosen yet, and the example model "
                                                    "PotassiumChannel.mod could not be loaded"});

@@ -5,6 +5,13 @@
 QuarbelCore::QuarbelCore(HostPort& host) : host_(host), settings_(host) {
   windowMessages_.Register(WindowMessageTable::kMessageLineWaiting,
                            [this](std::intptr_t ticket) { messages_.TakeHandedOver(ticket); });
+  modelEditor_.Guard().SetModelInUseQuery([this] { return workersRunning_ && workersRunning_(); });
+}
+
+void QuarbelCore::LoadModelAtStartup(const std::vector<std::string>& exampleFolders) {
+  // Only the simulated cell uses the model; other interfaces start without the example.
+  const bool simulatedCell = interface_.kind == InterfaceChoice::kMarkovModel;
+  modelEditor_.Files().LoadAtStartup(simulatedCell ? exampleFolders : std::vector<std::string>{});
 }
 
 void QuarbelCore::ConstructFrameState() {

@@ -12,6 +12,7 @@
 #include "data/document/RecentFileList.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/editor/ModelEditor.h"
 #include "settings/SettingsSets.h"
 
 class HostPort;
@@ -38,6 +39,11 @@ class QuarbelCore {
   // The simulated cell's kinetic model and its simulator live as long as the application.
   Model& SimulatedCellModel() { return model_; }
   MarkovSimulator& Simulator() { return simulator_; }
+  // What the model window does; its edits wait while a recording runs.
+  ModelEditor& Editor() { return modelEditor_; }
+  // Start-up: the last model file, or the example model for the simulated cell from the first of
+  // exampleFolders that has it.
+  void LoadModelAtStartup(const std::vector<std::string>& exampleFolders);
 
   // Without a starter every kind fails to start, so the program works offline.
   void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
@@ -74,6 +80,7 @@ class QuarbelCore {
   WindowMessageTable windowMessages_;
   Model model_{host_};
   MarkovSimulator simulator_{model_, host_};
+  ModelEditor modelEditor_{model_, simulator_, settings_, host_};
   InterfaceStarter interfaceStarter_;
   std::function<std::string()> deviceName_;
   std::function<bool()> workersRunning_;

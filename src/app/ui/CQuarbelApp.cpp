@@ -1,14 +1,18 @@
 #include "app/ui/CQuarbelApp.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
+#include <new>
 
 #include "app/shell/InstanceCheck.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/CMainFrame.h"
 #include "base/ui/QtHost.h"
+#include "model/ui/ModelFrame.h"
 
 QString CQuarbelApp::ClipboardMimeType() { return QString("application/x-%1").arg(kClipboardFormat); }
 
@@ -53,6 +57,19 @@ bool CQuarbelApp::Start(const QStringList& arguments) {
     QTimer::singleShot(0, frame_.get(), [this, dataFile] { core_->RequestOpenDataFile(dataFile.toStdString()); });
   frame_->ShowAtStart();
   host_->SeedRandom(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
+  // The model window lives, hidden until asked for, as long as the main window that owns it.
+  modelFrame_ = new (std::nothrow) ModelFrame(core_->Editor(), frame_.get());
+  if (modelFrame_ == nullptr) {
+    host_->Alert("could not load model frame");
+    return false;
+  }
+  modelFrame_->AttachTo(*frame_, [this] { return core_->Interface().kind; });
+  core_->LoadModelAtStartup(ExampleFolders());
   frame_->UpdateMenus();
   return true;
+}
+
+std::vector<std::string> CQuarbelApp::ExampleFolders() {
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  return {QDir::cleanPath(programFolder.filePath(QUARBEL_INSTALLED_EXAMPLES)).toStdString(), QUARBEL_SOURCE_EXAMPLES};
 }

@@ -11,6 +11,7 @@
 #include "base/ui/QtHost.h"
 
 class CMainFrame;
+class ModelFrame;
 class QuarbelCore;
 
 // The application object: the host port, the core, the clipboard format, and the main frame; runs the
@@ -36,6 +37,11 @@ class CQuarbelApp : public QObject {
   QtHost& Host() const { return *host_; }
   QuarbelCore& Core() const { return *core_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
+  // Owned by the main frame; null before the start-up has created it.
+  ModelFrame* ModelWindow() const { return modelFrame_; }
+  // Where the example models are looked for: installed beside the program, then in the source tree it was
+  // built from.
+  static std::vector<std::string> ExampleFolders();
   const QString& ClipboardFormatName() const { return clipboardFormat_; }
   // The data file named on the command line, if any.
   static QString DataFileArgument(const QStringList& arguments);
@@ -46,6 +52,7 @@ class CQuarbelApp : public QObject {
   std::unique_ptr<QtHost> host_;
   std::unique_ptr<QuarbelCore> core_;
   std::unique_ptr<CMainFrame> frame_;
+  ModelFrame* modelFrame_ = nullptr;
   ProcessNameSource processes_;
   QString clipboardFormat_;
 };
