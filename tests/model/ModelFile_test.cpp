@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "KineticSchemes.h"
 #include "TempDir.h"
 #include "base/BinaryWriter.h"
 #include "base/FileHandle.h"
@@ -41,36 +42,33 @@ bool ReadBytes(Model& model, const Bytes& bytes, std::size_t length) {
 }
 bool ReadBytes(Model& model, const Bytes& bytes) { return ReadBytes(model, bytes, bytes.size()); }
 
-State MakeState(const std::string& label, const std::string& current, double x, double y) {
-  State state;
-  state.label = label;
-  state.current.text = current;
-  state.sigma.text = "0.1*A[2]";
-  state.initialProbability.text = "0.5";
-  state.x = x;
-  state.y = y;
-  state.reserved1 = 11;
-  state.reserved2 = -12;
-  return state;
-}
-
-// A model using every field of the file.
+// A model using every field of the file: what a model text holds, then what only the file holds.
 void FillModel(Model& model) {
+  const ModelTextResult applied = model.ApplyModelText({
+      "TRANSPORTER-GATING CURRENT FUNCTION:P[1]*R[1][0] ' gating",
+      "FUNCTIONS:",
+      "FUNC[0]=EXP(X/A[3])",
+      "FUNC[1]=FUNC[0](X)*2",
+      "VARIABLES:",
+      "w[0]=A[0]*EXP(V/A[1])",
+      "w[1]=w[0]*FUNC[1](V)",
+      "STATES:",
+      "#0;C1; i=0; sigma =0.1*A[2]; initprob =0.5; x = 0.25; y = 0.75",
+      "#1;C2; i=0; sigma =0.1*A[2]; initprob =0.5; x = 1; y = 0",
+      "#2;O; i=A[4]*(V-A[5]); sigma =0.1*A[2]; initprob =0.5; x = 0.123456789; y = 0.5",
+      "RATES:",
+      "FROM 0 TO 1:w[0]",
+      "FROM 1 TO 0:w[1]",
+      "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[6]",
+      "FROM 2 TO 1 (FAST EQUILIBRIUM) (NOT ACTIVE) :A[7]",
+      "FROM 2 TO 0 (NOT ACTIVE) :1e-3",
+      "PARAMETERS:",
+  });
+  ASSERT_TRUE(applied.success) << applied.message;
+  // A label the text cannot carry.
+  ASSERT_TRUE(model.SetStateLabel(1, "C;2"));
   model.SetCalculateCurrentFunction(true);
   model.SetUseChannelCurrent(false);
-  ASSERT_TRUE(model.AddFunction("EXP(X/A[3])"));
-  ASSERT_TRUE(model.AddFunction("FUNC[0](X)*2"));
-  ASSERT_TRUE(model.AddVariable("A[0]*EXP(V/A[1])"));
-  ASSERT_TRUE(model.AddVariable("w[0]*FUNC[1](V)"));
-  ASSERT_EQ(model.AddState(MakeState("C1", "0", 0.25, 0.75)), 0);
-  ASSERT_EQ(model.AddState(MakeState("C;2", "0", 1.0, 0.0)), 1);
-  ASSERT_EQ(model.AddState(MakeState("O", "A[4]*(V-A[5])", 0.123456789, 0.5)), 2);
-  ASSERT_TRUE(model.SetRate(0, 1, "w[0]", false, true));
-  ASSERT_TRUE(model.SetRate(1, 0, "w[1]", false, true));
-  ASSERT_TRUE(model.SetRate(1, 2, "A[6]", true, true));
-  ASSERT_TRUE(model.SetRate(2, 1, "A[7]", true, false));
-  ASSERT_TRUE(model.SetRate(2, 0, "1e-3", false, false));
-  ASSERT_TRUE(model.SetCurrentFunction("P[1]*R[1][0] ' gating"));
   model.SetStateValues(2, 0.0, 0.75);
   model.SetRateVoltageDivisor(2.0);
   model.SetStateVoltageDivisor(0.5);
@@ -167,7 +165,7 @@ TEST_F(ModelFileTest, TruncationAtEveryOffsetFailsAndKeepsTheModel) {
   Model source(host);
   FillModel(source);
   const Bytes file = FileBytes(source);
-  model.AddState(MakeState("kept", "1", 0.5, 0.5));
+  model.AddState(KineticSchemes::MakeState("kept", "1"));
   model.AddVariable("42");
   const Bytes before = FileBytes(model);
   for (std::size_t length = 0; length < file.size(); ++length) {

@@ -16,6 +16,12 @@ void ModelListCommands::Failed(bool done, const char* message) {
   if (!done) host_.Sorry(message);
 }
 
+void ModelListCommands::AskAndApply(const std::string& prompt, const std::string& initial,
+                                    const std::function<bool(const std::string&)>& apply) {
+  const auto text = host_.PromptText(prompt, initial);
+  if (text) Failed(apply(*text), "Failed");
+}
+
 std::optional<int> ModelListCommands::AskIndex(const std::string& prompt, int remembered, int count,
                                                bool askWhenEmpty) {
   if (count <= 0 && !askWhenEmpty) return std::nullopt;
@@ -28,9 +34,8 @@ std::optional<int> ModelListCommands::AskIndex(const std::string& prompt, int re
 
 void ModelListCommands::AddVariable() {
   if (!guard_.Allows()) return;
-  const auto text = host_.PromptText("new variable w[" + std::to_string(model_.NumberOfVariables()) + "]", "");
-  if (!text) return;
-  Failed(model_.AddVariable(*text), "Failed");
+  AskAndApply("new variable w[" + std::to_string(model_.NumberOfVariables()) + "]", "",
+              [this](const std::string& text) { return model_.AddVariable(text); });
 }
 
 void ModelListCommands::EditVariable() {
@@ -38,9 +43,8 @@ void ModelListCommands::EditVariable() {
   const auto k = AskIndex("variable to edit", lastVariable_, model_.NumberOfVariables(), false);
   if (!k) return;
   lastVariable_ = *k;
-  const auto text = host_.PromptText("wariable w[" + std::to_string(*k) + "]", model_.Variable(*k).text);
-  if (!text) return;
-  Failed(model_.ChangeVariable(*k, *text), "Failed");
+  AskAndApply("wariable w[" + std::to_string(*k) + "]", model_.Variable(*k).text,
+              [this, k = *k](const std::string& text) { return model_.ChangeVariable(k, text); });
 }
 
 void ModelListCommands::RemoveLastVariable() {
@@ -62,9 +66,8 @@ void ModelListCommands::InsertVariableBefore() {
   const auto k = AskIndex("insert variable before", lastVariable_, model_.NumberOfVariables(), true);
   if (!k) return;
   lastVariable_ = *k;
-  const auto text = host_.PromptText("new variable w[" + std::to_string(*k) + "]", "");
-  if (!text) return;
-  Failed(model_.InsertVariable(*k, *text), "Failed");
+  AskAndApply("new variable w[" + std::to_string(*k) + "]", "",
+              [this, k = *k](const std::string& text) { return model_.InsertVariable(k, text); });
 }
 
 void ModelListCommands::ShowValue(int index, double voltageMv) {
@@ -88,9 +91,8 @@ void ModelListCommands::ShowValue(int index, double voltageMv) {
 
 void ModelListCommands::AddFunction() {
   if (!guard_.Allows()) return;
-  const auto text = host_.PromptText("new function func[" + std::to_string(model_.NumberOfFunctions()) + "]", "");
-  if (!text) return;
-  Failed(model_.AddFunction(*text), "Failed");
+  AskAndApply("new function func[" + std::to_string(model_.NumberOfFunctions()) + "]", "",
+              [this](const std::string& text) { return model_.AddFunction(text); });
 }
 
 void ModelListCommands::RemoveLastFunction() {
@@ -104,14 +106,12 @@ void ModelListCommands::EditFunction() {
   const auto k = AskIndex("function to edit", lastFunction_, model_.NumberOfFunctions(), false);
   if (!k) return;
   lastFunction_ = *k;
-  const auto text = host_.PromptText("function f[" + std::to_string(*k) + "]", model_.Function(*k).text);
-  if (!text) return;
-  Failed(model_.ChangeFunction(*k, *text), "Failed");
+  AskAndApply("function f[" + std::to_string(*k) + "]", model_.Function(*k).text,
+              [this, k = *k](const std::string& text) { return model_.ChangeFunction(k, text); });
 }
 
 void ModelListCommands::EditCurrentFunction() {
   if (!guard_.Allows()) return;
-  const auto text = host_.PromptText("transporter/gating current function ", model_.CurrentFunction().text);
-  if (!text) return;
-  Failed(model_.SetCurrentFunction(*text), "Failed");
+  AskAndApply("transporter/gating current function ", model_.CurrentFunction().text,
+              [this](const std::string& text) { return model_.SetCurrentFunction(text); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ class ModelListCommands {
   // an answer outside the list. An empty list is asked about only when askWhenEmpty.
   std::optional<int> AskIndex(const std::string& prompt, int remembered, int count, bool askWhenEmpty);
   void Failed(bool done, const char* message);
+  // A text asked for with prompt, then applied; "Failed" when apply refuses it.
+  void AskAndApply(const std::string& prompt, const std::string& initial,
+                   const std::function<bool(const std::string&)>& apply);
 
   Model& model_;
   ModelKinetics& kinetics_;

@@ -5,17 +5,12 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "base/HostPort.h"
 #include "base/ui/QuarbelText.h"
 #include "model/ui/DiagFields.h"
-
-namespace {
-constexpr int kRowsPerColumn = 12;
-}  // namespace
 
 ADiag::ADiag(const ParameterTable& table, HostPort& host, QWidget* parent)
     : QDialog(parent), table_(table), host_(host) {
@@ -24,18 +19,10 @@ ADiag::ADiag(const ParameterTable& table, HostPort& host, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   for (int k = 0; k < Model::kTextParameterCount; ++k) {
-    const int row = k % kRowsPerColumn;
-    const int column = (k / kRowsPerColumn) * 3;
-    const QString name = QString("A[%1]").arg(k);
-    auto* field = MakeRealBox(0.0, this);
-    field->setObjectName(name);
-    auto* fit = new QCheckBox("Fit?", this);
-    fit->setObjectName(name + " Fit?");
-    grid->addWidget(new QLabel(name, this), row, column);
-    grid->addWidget(field, row, column + 1);
-    grid->addWidget(fit, row, column + 2);
-    fields_[static_cast<std::size_t>(k)] = field;
-    fits_[static_cast<std::size_t>(k)] = fit;
+    const auto row = AddValueRow(grid, k, QString("A[%1]").arg(k), table.values[static_cast<std::size_t>(k)],
+                                 table.fitFlags[static_cast<std::size_t>(k)] != 0, this);
+    fields_[static_cast<std::size_t>(k)] = row.field;
+    fits_[static_cast<std::size_t>(k)] = row.fit;
   }
   layout->addLayout(grid);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -46,9 +33,6 @@ ADiag::ADiag(const ParameterTable& table, HostPort& host, QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(copy, &QPushButton::clicked, this, &ADiag::CopyToClipboard);
   connect(paste, &QPushButton::clicked, this, &ADiag::PasteFromClipboard);
-  ShowValues();
-  for (int k = 0; k < Model::kTextParameterCount; ++k)
-    fits_[static_cast<std::size_t>(k)]->setChecked(table_.fitFlags[static_cast<std::size_t>(k)] != 0);
 }
 
 void ADiag::ShowValues() {

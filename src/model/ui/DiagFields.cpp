@@ -1,5 +1,8 @@
 #include "model/ui/DiagFields.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QString>
 #include <limits>
 
@@ -9,6 +12,7 @@
 namespace {
 constexpr double kLargest = 1e300;
 constexpr int kShownDigits = 10;
+constexpr int kRowsPerColumn = 12;
 }  // namespace
 
 QuarbelText* MakeRealBox(double value, QWidget* parent) {
@@ -32,4 +36,17 @@ bool CheckRange(HostPort& host, QuarbelText* box, double minimum, double maximum
   box->setFocus();
   box->selectAll();
   return false;
+}
+
+ValueRow AddValueRow(QGridLayout* grid, int k, const QString& name, double value, bool fit, QWidget* parent) {
+  ValueRow row{MakeRealBox(value, parent), new QCheckBox("Fit?", parent)};
+  row.field->setObjectName(name);
+  row.fit->setObjectName(name + " Fit?");
+  row.fit->setChecked(fit);
+  const int line = k % kRowsPerColumn;
+  const int column = (k / kRowsPerColumn) * 3;
+  grid->addWidget(new QLabel(name, parent), line, column);
+  grid->addWidget(row.field, line, column + 1);
+  grid->addWidget(row.fit, line, column + 2);
+  return row;
 }

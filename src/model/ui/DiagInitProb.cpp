@@ -3,15 +3,10 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "base/ui/QuarbelText.h"
 #include "model/ui/DiagFields.h"
-
-namespace {
-constexpr int kRowsPerColumn = 12;
-}  // namespace
 
 DiagInitProb::DiagInitProb(const InitialProbabilityTable& table, HostPort& host, QWidget* parent)
     : QDialog(parent), table_(table), host_(host) {
@@ -20,19 +15,10 @@ DiagInitProb::DiagInitProb(const InitialProbabilityTable& table, HostPort& host,
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   for (int k = 0; k < InitialProbabilityTable::kShown; ++k) {
-    const QString name = QString("state %1").arg(k);
-    auto* field = MakeRealBox(table.values[static_cast<std::size_t>(k)], this);
-    field->setObjectName(name);
-    auto* fit = new QCheckBox("Fit?", this);
-    fit->setObjectName(name + " Fit?");
-    fit->setChecked(table.fitFlags[static_cast<std::size_t>(k)] != 0);
-    const int row = k % kRowsPerColumn;
-    const int column = (k / kRowsPerColumn) * 3;
-    grid->addWidget(new QLabel(name, this), row, column);
-    grid->addWidget(field, row, column + 1);
-    grid->addWidget(fit, row, column + 2);
-    fields_[static_cast<std::size_t>(k)] = field;
-    fits_[static_cast<std::size_t>(k)] = fit;
+    const auto row = AddValueRow(grid, k, QString("state %1").arg(k), table.values[static_cast<std::size_t>(k)],
+                                 table.fitFlags[static_cast<std::size_t>(k)] != 0, this);
+    fields_[static_cast<std::size_t>(k)] = row.field;
+    fits_[static_cast<std::size_t>(k)] = row.fit;
   }
   layout->addLayout(grid);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
