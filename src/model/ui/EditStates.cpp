@@ -24,7 +24,7 @@ constexpr int kRowPitch = 26;
 constexpr int kColumnTop = 235;  // above the bottom edge
 constexpr int kLabelWidth = 170;
 constexpr int kBoxWidth = 100;
-constexpr int kUnitWidth = 40;
+constexpr int kUnitWidth = 48;
 
 // The diagram's fonts: "MyFont" at the height of the default font less delta pixels, normal weight.
 QFont DiagramFont(int delta) {
