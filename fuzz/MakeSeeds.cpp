@@ -16,6 +16,7 @@
 #include "base/TimeStamp.h"
 #include "data/DataFile.h"
 #include "model/Model.h"
+#include "model/ModelFile.h"
 #include "settings/SettingsRecord.h"
 #include "stim/StimulationRecord.h"
 
@@ -200,9 +201,11 @@ void CollectFormulas(const Model& model, std::set<std::string>& formulas) {
   }
 }
 
-// The printed texts of the example models and of one using every section and rate flag.
+// The printed texts of the example models and of one using every section and rate flag; their model files go
+// into modelFiles.
 std::vector<std::vector<std::string>> ModelTexts(const fs::path& examples, HostPort& host,
-                                                 std::set<std::string>& formulas) {
+                                                 std::set<std::string>& formulas,
+                                                 std::vector<std::string>& modelFiles) {
   std::vector<std::vector<std::string>> texts;
   const std::vector<std::string> kinetic = {"SPECIAL CURRENT FUNCTION:P[1]*A[3]",
                                             "FUNCTIONS:",
@@ -238,8 +241,40 @@ std::vector<std::vector<std::string>> ModelTexts(const fs::path& examples, HostP
     Require(result.success, "a seed model text applies");
     texts.push_back(model.PrintModelText());
     CollectFormulas(model, formulas);
+    bool written = false;
+    modelFiles.push_back(BytesWritten([&](std::FILE* stream) { return WriteModelFile(model, stream); }, written));
+    Require(written, "a seed model file is written");
   }
   return texts;
+}
+
+// The oldest layout, version 1: the state count first, 200 parameters, currents as numbers, no variables.
+void AddVersionOneModelFile(const SeedFolder& seeds) {
+  seeds.AddWritten("version1.mod", [](BinaryWriter& writer) {
+    writer.WriteI32(2);
+    for (int k = 0; k < 200; ++k) {
+      writer.WriteF64(k == 0 ? 100.0 : 0.0);
+      writer.WriteI32(0);
+      writer.WriteI32(0);
+    }
+    for (int k = 0; k < 2; ++k) {
+      writer.WriteString(k == 0 ? "C" : "O");
+      writer.WriteF64(k == 0 ? 0.0 : 2.5);
+      writer.WriteI32(k);
+      writer.WriteI32(0);
+      writer.WriteF64(k == 0 ? 0.25 : 0.75);
+      writer.WriteF64(0.5);
+    }
+    for (int from = 0; from < 2; ++from) {
+      for (int to = 0; to < 2; ++to) {
+        writer.WriteI32(from != to ? 1 : 0);
+        if (from == to) continue;
+        writer.WriteString("A[0]");
+        writer.WriteI32(0);
+      }
+    }
+    return true;
+  });
 }
 
 void AddFormulas(const SeedFolder& seeds, const std::set<std::string>& formulas) {
@@ -287,9 +322,14 @@ int main(int argc, char** argv) {
   AddSettingsFiles(SeedFolder(root, "settings_file"));
   AddStimulusFiles(SeedFolder(root, "stimulus_file"), host);
   std::set<std::string> formulas;
-  const auto texts = ModelTexts(argv[2], host, formulas);
+  std::vector<std::string> modelFiles;
+  const auto texts = ModelTexts(argv[2], host, formulas, modelFiles);
   const SeedFolder modelSeeds(root, "model_text");
   for (std::size_t i = 0; i < texts.size(); ++i) modelSeeds.AddLines("model" + std::to_string(i) + ".txt", texts[i]);
+  const SeedFolder modelFileSeeds(root, "model_file");
+  for (std::size_t i = 0; i < modelFiles.size(); ++i)
+    modelFileSeeds.Add("model" + std::to_string(i) + ".mod", modelFiles[i]);
+  AddVersionOneModelFile(modelFileSeeds);
   AddFormulas(SeedFolder(root, "function_parser"), formulas);
   AddNumberTexts(SeedFolder(root, "number_text"));
   AddPlacements(SeedFolder(root, "window_placement"));
