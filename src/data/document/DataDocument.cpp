@@ -1,5 +1,6 @@
 #include "data/document/DataDocument.h"
 
+#include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
 #include "data/DataFile.h"
@@ -32,7 +33,10 @@ void DataDocument::SetViews(DocumentViews* views) { views_ = views != nullptr ? 
 
 DocumentViews& DataDocument::Views() const { return *views_; }
 
-void DataDocument::ReadDirectoryFromProfile() { path_.ReadDirectoryFromProfile(host_); }
+void DataDocument::ReadDirectoryFromProfile() {
+  path_.ReadDirectoryFromProfile(host_);
+  AtomicFileWriter::RemoveStaleTemporariesIn(path_.Directory());
+}
 
 bool DataDocument::ChooseDataFile(Purpose purpose) {
   std::string proposed = path_.FileName();

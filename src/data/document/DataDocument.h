@@ -43,7 +43,8 @@ class DataDocument {
   HostPort& Host() const { return host_; }
   SettingsSets& Settings() const { return settings_; }
 
-  // Start-up: the folder of the data file from the profile.
+  // Start-up: the folder of the data file from the profile, where the temporary files of saves that were
+  // killed are removed.
   void ReadDirectoryFromProfile();
 
   // A file dialog for reading or writing; on a choice the name, folder (also into the profile) and title

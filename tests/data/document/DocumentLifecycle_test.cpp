@@ -630,3 +630,16 @@ TEST_F(DocumentTest, ModifiedFlagCanBeSharedWithTheRecordingThreads) {
   EXPECT_FALSE(alone.DataModified());
   EXPECT_FALSE(alone.HoldsUnsavedData());
 }
+
+TEST_F(DocumentTest, StartUpRemovesTheTemporariesOfKilledSavesInTheDataFolder) {
+  const std::string stale = dir.File(".cell.dat.quarbel-save-k1Lled");
+  std::ofstream(stale, std::ios::binary) << "half a data file";
+  const std::string kept = WriteDataFile("cell.dat", 1);
+  host.WriteProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry, dir.Path());
+  DataDocument started(host, settings);
+  started.ReadDirectoryFromProfile();
+  EXPECT_EQ(started.Path().Directory(), dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(SeriesOnDisk(kept), 1);
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
+}
