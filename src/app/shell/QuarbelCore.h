@@ -53,7 +53,8 @@ class QuarbelCore {
   void WriteInterfaceLine();
   void RunFirstDrawing(const FirstDrawing::Steps& steps);
 
-  // A data file to open, from the command line, the recent files or a drop on the window.
+  // A data file to open, from the command line, the recent files or a drop on the window; a relative path
+  // is taken from the working folder.
   void RequestOpenDataFile(const std::string& path);
   // What opens such a file; while none is set the request is only noted.
   void SetDataFileOpener(std::function<void(const std::string&)> open) { openDataFile_ = std::move(open); }

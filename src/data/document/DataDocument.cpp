@@ -3,6 +3,7 @@
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
+#include "base/PathNames.h"
 #include "data/DataFile.h"
 #include "data/document/DocumentViews.h"
 #include "settings/SettingsSets.h"
@@ -62,7 +63,7 @@ bool DataDocument::ChooseDataFile(Purpose purpose) {
 }
 
 void DataDocument::AcceptChosenPath(const std::string& path, Purpose purpose) {
-  path_.SetFromChosenPath(path);
+  path_.SetFromChosenPath(AbsolutePath(path));
   path_.WriteDirectoryToProfile(host_);
   fileChosen_ = true;
   // The count describes the data in memory: they stay when a file to write is chosen for them.

@@ -51,6 +51,7 @@ class DataDocument {
   // change. False when cancelled.
   bool ChooseDataFile(Purpose purpose);
   // What a choice does to the name, folder, profile, byte count and title; also for files named otherwise.
+  // A relative path is taken from the working folder.
   void AcceptChosenPath(const std::string& path, Purpose purpose);
   // Writes the current data file to its path through a temporary file that replaces it only when complete.
   SaveOutcome WriteDataFile();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -304,4 +305,16 @@ TEST(FirstDrawing, ModeTextsAndStoreOnFileWithoutADataFile) {
   hooks.askForDataFile = [] { return true; };
   FirstDrawing::Run(host, choice, settings, hooks);
   EXPECT_EQ(settings.storeOnFile, 1);
+}
+
+TEST(QuarbelCore, DataFilesToOpenAreNamedByAbsolutePaths) {
+  FakeHost host;
+  QuarbelCore core(host);
+  std::vector<std::string> opened;
+  core.SetDataFileOpener([&opened](const std::string& path) { opened.push_back(path); });
+  const std::string here = std::filesystem::current_path().string();
+  core.RequestOpenDataFile("potassium.dat");
+  core.RequestOpenDataFile("/data/./day1/../cells.dat");
+  EXPECT_EQ(opened, (std::vector<std::string>{here + "/potassium.dat", "/data/cells.dat"}));
+  EXPECT_EQ(core.OpenRequests(), opened);
 }

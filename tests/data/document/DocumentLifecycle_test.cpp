@@ -65,6 +65,20 @@ class FileSizeLimit {
   void (*previousHandler_)(int);
 };
 
+// The process's working folder while it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 struct RecordingViews : DocumentViews {
   void TitleChanged(const std::string& title) override { titles.push_back(title); }
   void DataTreeChanged() override { ++treeRebuilds; }
@@ -642,4 +656,37 @@ TEST_F(DocumentTest, StartUpRemovesTheTemporariesOfKilledSavesInTheDataFolder) {
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_EQ(SeriesOnDisk(kept), 1);
   EXPECT_EQ(FilesIn(dir.Path()), 1);
+}
+
+TEST_F(DocumentTest, RelativePathsAreTakenFromTheWorkingFolder) {
+  const std::string path = WriteDataFile("potassium.dat", 2);
+  std::filesystem::create_directory(dir.File("sub"));
+  WorkingFolder inDataFolder(dir.Path());
+  for (const char* named : {"potassium.dat", "./potassium.dat", "sub/../potassium.dat", "sub//..//potassium.dat"}) {
+    host.ClearReports();
+    commands.OpenNamedFile(named);
+    EXPECT_TRUE(host.Alerts().empty()) << named;
+    ASSERT_NE(document.Current(), nullptr) << named;
+    EXPECT_EQ(document.Current()->SeriesCount(), 2) << named;
+    EXPECT_EQ(document.Path().FullPath(), path) << named;
+    EXPECT_TRUE(Contains(host.Lines(), "Reading from file (read only): " + path)) << named;
+    EXPECT_EQ(views.titles.back(), "Quarbel - " + path) << named;
+    EXPECT_EQ(views.used.back(), path) << named;
+    EXPECT_EQ(host.ProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry), dir.Path()) << named;
+  }
+
+  // A name typed into a dialog of a host that gives it back as typed.
+  host.AnswerFile("sub/fresh.dat");
+  commands.NewFile();
+  EXPECT_EQ(document.Path().FullPath(), dir.File("sub/fresh.dat"));
+  EXPECT_EQ(document.Path().Directory(), dir.File("sub"));
+  ASSERT_NE(Record(1), nullptr);
+  commands.SaveUpdate();
+  EXPECT_EQ(SeriesOnDisk(dir.File("sub/fresh.dat")), 1);
+
+  // A folder entry of the profile that is relative.
+  host.WriteProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry, "sub/");
+  DataDocument started(host, settings);
+  started.ReadDirectoryFromProfile();
+  EXPECT_EQ(started.Path().Directory(), dir.File("sub"));
 }
