@@ -88,6 +88,16 @@ class DataDocument {
   void ShareModifiedFlag(std::atomic<bool>& flag);
   // Data in memory that no file on disk holds.
   bool HoldsUnsavedData() const;
+  // What would drop such data: a new file, a file read in their place, the closing of the window.
+  enum class Discarding { kForNewFile, kForOpenedFile, kClosing };
+  // True when nothing unsaved is in memory, or the user chose to discard it; the default answer (Return,
+  // Escape, closing the box) is Cancel, which keeps the data.
+  bool MayDiscardUnsavedData(Discarding reason);
+
+  // A file that failed to open, with the plain-words reason. When it is then named as the file a new data
+  // file goes to, NoteFileChosenForWriting says so, and the first save asks before it is replaced.
+  void NoteUnreadableFile(const std::string& path, const std::string& reason);
+  void NoteFileChosenForWriting();
 
   // Storing follows the file: off for a read-only file, else back to what the user had chosen.
   void ApplyStoringFor(bool readOnly);
@@ -119,4 +129,6 @@ class DataDocument {
   std::atomic<std::int64_t> dataBytes_{0};
   int userStoringChoice_ = 1;
   bool storingForcedOff_ = false;
+  std::string unreadablePath_;
+  std::string unreadableReason_;
 };
