@@ -189,7 +189,10 @@ FileCommands::Deleted FileCommands::DeleteSeries(int seriesIndex) {
   if (series == nullptr) return Deleted::kNothing;
   const std::string text = "Really delete series " + std::to_string(seriesIndex + 1) + "\nWhich has " +
                            std::to_string(series->SweepCount()) + " entries?";
-  if (document_.Host().AskChoice("Delete Series Dialog", text, {"Yes", "No"}) != 0) return Deleted::kNothing;
+  // Return keeps the series.
+  constexpr int kYes = 0;
+  constexpr int kNo = 1;
+  if (document_.Host().AskChoice("Delete Series Dialog", text, {"Yes", "No"}, kNo) != kYes) return Deleted::kNothing;
   document_.AddStoredBytes(-series->DataBytes());
   current.RemoveSeriesAt(seriesIndex);
   document_.SetDataModified(true);

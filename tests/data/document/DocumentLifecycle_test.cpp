@@ -343,6 +343,7 @@ TEST_F(DocumentTest, DeletingSeriesAndAllDataAsksFirst) {
   EXPECT_EQ(choices[0].caption, "Delete Series Dialog");
   EXPECT_EQ(choices[0].text, "Really delete series 1\nWhich has 3 entries?");
   EXPECT_EQ(choices[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(choices[0].defaultButton, 1) << "Return keeps the series";
 
   ASSERT_NE(Record(2), nullptr);
   const std::int64_t secondBytes = document.Current()->SeriesAt(1)->DataBytes();
