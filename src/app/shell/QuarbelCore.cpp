@@ -19,6 +19,8 @@ void QuarbelCore::ConstructFrameState() {
 
 void QuarbelCore::WriteInterfaceLine() {
   host_.WriteLine(interface_.InterfaceLine(deviceName_ ? deviceName_() : std::string()));
+  const std::string problem = !interface_.interfaceOn && startProblem_ ? startProblem_() : std::string();
+  if (!problem.empty()) host_.WriteLine(problem);
   host_.WriteLine(" ");
 }
 

@@ -154,6 +154,26 @@ TEST(QuarbelCore, AFailedTestReadTurnsTheInterfaceOffWithOneAlert) {
   EXPECT_EQ(host.Lines().front(), "Could not initialize interface: will work offline.");
 }
 
+TEST(QuarbelCore, AnInterfaceWhoseLibraryCannotBeLoadedSaysWhyAfterTheInterfaceLine) {
+  FakeHost host;
+  host.WriteProfileString("InterfaceSection", "InterfaceItem", "3");
+  host.WriteProfileString("InterfaceSection", "Itc18Library", "libquarbel-no-such-itc18.so");
+  QuarbelCore core(host);
+  FrameAcquisition acquisition(host, core.Settings(), core.Simulator());
+  core.SetInterfaceStarter([&](int kind) { return acquisition.StartInterface(kind); });
+  core.SetStartProblemSource([&] { return acquisition.InterfaceStartProblem(); });
+  core.ConstructFrameState();
+  EXPECT_FALSE(core.Interface().interfaceOn);
+  EXPECT_TRUE(host.Reports().empty()) << "nothing before the message view's first drawing";
+  core.WriteInterfaceLine();
+  EXPECT_EQ(host.Lines(), (std::vector<std::string>{
+                              "Could not initialize interface: will work offline.",
+                              "The interface library libquarbel-no-such-itc18.so (profile entry Itc18Library in "
+                              "InterfaceSection) could not be loaded: libquarbel-no-such-itc18.so: cannot open shared "
+                              "object file: No such file or directory",
+                              " "}));
+}
+
 TEST(QuarbelCore, TheFramesOfflineInterfaceStartsWithoutAReport) {
   FakeHost host;
   host.WriteProfileString("InterfaceSection", "InterfaceItem", "0");
