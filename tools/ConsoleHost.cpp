@@ -32,6 +32,14 @@ bool ConsoleHost::AskYesNo(const std::string& caption, const std::string& text) 
   return false;
 }
 
+int ConsoleHost::AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                           int /*defaultButton*/) {
+  std::string offered;
+  for (const auto& button : buttons) offered += (offered.empty() ? "" : "/") + button;
+  Box(caption, text + " [" + offered + ": closed without a choice]");
+  return -1;
+}
+
 void ConsoleHost::NumberBox(double value, const std::string& caption) {
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", value);

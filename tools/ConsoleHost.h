@@ -16,7 +16,8 @@
 #include "base/PseudoRandom.h"
 
 // The host of the headless companion program. Boxes go to standard error as one line each, message lines to
-// standard output; every question is answered "no" and every prompt or file choice is cancelled. Time is the
+// standard output; every question is answered "no", every choice closed without one, and every prompt or file
+// choice is cancelled. Time is the
 // real clock. Window messages and timer ticks are handled on the main thread, inside RunUntil: a worker's Send
 // waits there until the main thread has run the handler. The profile lives in memory only.
 class ConsoleHost : public HostPort {
@@ -38,6 +39,9 @@ class ConsoleHost : public HostPort {
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool Confirm(const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
+  // Closed without a choice, which keeps everything as it was.
+  int AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                int defaultButton = 0) override;
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;

@@ -1,10 +1,21 @@
 # Runs COMMAND (arguments separated by "|") and passes when it exits with EXPECTED_STATUS and its standard
 # error matches PATTERN: a refusal must be a clear message and a non-zero status, not a crash.
+# With EMPTY_FOLDER, that folder is made empty first and must be empty afterwards (no file left behind).
 string(REPLACE "|" ";" command "${COMMAND}")
+if(EMPTY_FOLDER)
+  file(REMOVE_RECURSE "${EMPTY_FOLDER}")
+  file(MAKE_DIRECTORY "${EMPTY_FOLDER}")
+endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status STREQUAL "${EXPECTED_STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECTED_STATUS}\nstdout: ${output}\nstderr: ${errors}")
 endif()
 if(NOT errors MATCHES "${PATTERN}")
   message(FATAL_ERROR "standard error does not match \"${PATTERN}\":\n${errors}")
+endif()
+if(EMPTY_FOLDER)
+  file(GLOB left "${EMPTY_FOLDER}/*" "${EMPTY_FOLDER}/.*")
+  if(left)
+    message(FATAL_ERROR "files left behind: ${left}")
+  endif()
 endif()

@@ -61,14 +61,15 @@ void PrintSeries(const QrSeries& series, int index, std::FILE* out) {
 int RunInfo(const std::string& path, HostPort& host, std::FILE* out) {
   DataFile file;
   int version = 0;
-  switch (file.LoadFromPath(path, version, host)) {
+  std::string diagnosis;
+  switch (file.LoadFromPath(path, version, host, &diagnosis)) {
     case DataFile::LoadResult::kRead:
       break;
     case DataFile::LoadResult::kCouldNotOpen:
-      std::fprintf(stderr, "quarbel-tool info: cannot open %s\n", path.c_str());
+      std::fprintf(stderr, "quarbel-tool info: cannot open %s\n%s\n", path.c_str(), diagnosis.c_str());
       return 1;
     case DataFile::LoadResult::kReadFailed:
-      std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file\n", path.c_str());
+      std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file\n%s\n", path.c_str(), diagnosis.c_str());
       return 1;
   }
   std::fprintf(out, "%s: data file, %d series, sample width %d bytes, created %s, %" PRId64 " data bytes\n",

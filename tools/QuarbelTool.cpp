@@ -11,6 +11,7 @@
 #include "FigureCommand.h"
 #include "InfoCommand.h"
 #include "SimulateCommand.h"
+#include "base/AtomicFileWriter.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AtomicFileWriter::IgnoreFileSizeSignal();
   try {
     return Run(argv[0], std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& exception) {

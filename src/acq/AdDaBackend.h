@@ -73,6 +73,9 @@ class AdDaBackend {
   // ==================================================== optional: asked where the record says so
   // [brackets: what in the record makes the layer call it]
 
+  // --- 1. open [after a failed Open]: why it failed, in plain words for a message line (the library tried
+  // and the loader's reason); empty when it did not fail or cannot say.
+  virtual std::string OpenFailure() const { return {}; }
   // --- 1. open [Reinitialisation]: initialise the device again (the full opening when it is not open).
   virtual bool ReinitializeItc() { return false; }
 

@@ -47,6 +47,13 @@ std::string InterfaceLine(AdDaInterface& adda, bool interfaceOn) {
   return InterfaceLine(adda.GetInterfaceKind(), interfaceOn, name);
 }
 
+std::string InterfaceStartProblem(const AdDaInterface& adda, InterfaceKind asked) {
+  if (adda.IsInitialized()) return {};
+  // The kind asked for, not the layer's: a kind that goes back offline when it fails has changed it.
+  const AdDaBackend* backend = adda.Backend(asked);
+  return backend != nullptr ? backend->OpenFailure() : std::string();
+}
+
 void WriteInterfaceLines(AdDaInterface& adda, HostPort& host, bool interfaceOn) {
   host.WriteLine(InterfaceLine(adda, interfaceOn));
   host.WriteLine(" ");

@@ -28,3 +28,6 @@ bool InitializeInterfaceAtStartup(AdDaInterface& adda, HostPort& host, int kind,
 std::string InterfaceLine(InterfaceKind kind, bool interfaceOn, const std::string& deviceName);
 std::string InterfaceLine(AdDaInterface& adda, bool interfaceOn);
 void WriteInterfaceLines(AdDaInterface& adda, HostPort& host, bool interfaceOn);
+// Why the back-end of the kind asked for at start-up did not open; empty while the layer is initialised,
+// or when the back-end cannot say.
+std::string InterfaceStartProblem(const AdDaInterface& adda, InterfaceKind asked);

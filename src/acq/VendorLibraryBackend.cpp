@@ -11,10 +11,13 @@ bool VendorLibraryBackend::Open() {
     std::string reason;
     library_ = DynamicLibrary::Load(libraryFileName_, reason);
     if (!library_) {
+      openFailure_ = "The interface library " + libraryFileName_ + " (profile entry " + profileEntry_ + " in " +
+                     kVendorLibrarySection + ") could not be loaded: " + reason;
       ReportMissingLibrary(reason);
       return false;
     }
   }
+  openFailure_.clear();
   return OpenDevice(*library_);
 }
 

@@ -17,6 +17,8 @@ class VendorLibraryBackend : public AdDaBackend {
  public:
   bool Open() override;
   void Close() override;
+  // The library tried and the loader's reason, when the library could not be loaded.
+  std::string OpenFailure() const override { return openFailure_; }
   bool LibraryLoaded() const { return library_ != nullptr; }
   const std::string& LibraryFileName() const { return libraryFileName_; }
 
@@ -44,5 +46,6 @@ class VendorLibraryBackend : public AdDaBackend {
   std::string profileEntry_;
   std::string linuxDefaultFileName_;
   std::string libraryFileName_;
+  std::string openFailure_;
   std::unique_ptr<DynamicLibrary> library_;
 };

@@ -1,5 +1,6 @@
 #include "base/BinaryReader.h"
 
+#include <cerrno>
 #include <cstring>
 
 BinaryReader::BinaryReader(std::FILE* stream) : stream_(stream) {
@@ -18,15 +19,29 @@ BinaryReader::BinaryReader(std::FILE* stream) : stream_(stream) {
 
 std::uint64_t BinaryReader::Remaining() const { return size_ > position_ ? size_ - position_ : 0; }
 
+void BinaryReader::RecordFailure(Failure failure, std::uint64_t wanted, int errorNumber) {
+  if (!ok_) return;
+  ok_ = false;
+  failure_ = failure;
+  failedAt_ = position_;
+  failedWanting_ = wanted;
+  failureErrno_ = errorNumber;
+}
+
 bool BinaryReader::ReadBytes(void* data, std::size_t size) {
   if (!ok_) {
     std::memset(data, 0, size);
     return false;
   }
   if (size == 0) return true;
-  if (size > Remaining() || std::fread(data, 1, size, stream_) != size) {
+  if (size > Remaining()) {
     std::memset(data, 0, size);
-    ok_ = false;
+    FailPastEnd(size);
+    return false;
+  }
+  if (std::fread(data, 1, size, stream_) != size) {
+    std::memset(data, 0, size);
+    RecordFailure(std::ferror(stream_) ? Failure::kReadError : Failure::kPastEnd, size, errno);
     return false;
   }
   position_ += size;
@@ -34,12 +49,13 @@ bool BinaryReader::ReadBytes(void* data, std::size_t size) {
 }
 
 bool BinaryReader::Skip(std::uint64_t size) {
-  if (!ok_ || size > Remaining()) {
-    ok_ = false;
+  if (!ok_) return false;
+  if (size > Remaining()) {
+    FailPastEnd(size);
     return false;
   }
   if (std::fseek(stream_, static_cast<long>(position_ + size), SEEK_SET) != 0) {
-    ok_ = false;
+    RecordFailure(Failure::kReadError, size, errno);
     return false;
   }
   position_ += size;
@@ -63,8 +79,12 @@ std::string BinaryReader::ReadString(std::size_t maxLength) {
   const std::int32_t length = ReadI32();
   if (!ok_ || length < 1) return {};
   const auto size = static_cast<std::size_t>(length);
-  if (size > maxLength || size > Remaining()) {
-    ok_ = false;
+  if (size > maxLength) {
+    RecordFailure(Failure::kTextTooLong, size);
+    return {};
+  }
+  if (size > Remaining()) {
+    FailPastEnd(size);
     return {};
   }
   std::string text(size, '\0');

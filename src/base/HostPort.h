@@ -22,7 +22,9 @@ struct SystemTime {
 struct FileChoiceRequest {
   std::string title;
   std::string initialPath;
-  std::string defaultExtension;  // without the dot, e.g. "dat"
+  // Without the dot, e.g. "dat". A save dialog adds it to a name typed without one before it asks whether an
+  // existing file is to be replaced.
+  std::string defaultExtension;
   std::string filter;
 };
 
@@ -41,9 +43,10 @@ class HostPort {
   virtual void Sorry(const std::string& text) = 0;
   virtual void Attention(const std::string& text) = 0;
   virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
-  // Yes/no box captioned "Please confirm"; true for yes.
+  // Yes/no box captioned "Please confirm"; true for yes. No is the default button (Return), and closing the
+  // box answers no, so that a key pressed in passing never goes ahead.
   virtual bool Confirm(const std::string& text) = 0;
-  // Yes/no box with an arbitrary caption; true for yes.
+  // Yes/no box with an arbitrary caption, No the default as above; true for yes.
   virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
   // A modal box with the given caption, text and push buttons (left to right, defaultButton pressed by
   // Enter); returns the index of the button chosen, or -1 when the box is closed without one (Escape,

@@ -65,14 +65,27 @@ bool DataFile::WriteOnFile(BinaryWriter& writer, HostPort& host) const {
   return writer.ok();
 }
 
-bool DataFile::ReadFromFile(BinaryReader& reader, int& version, HostPort& host) {
-  if (reader.Remaining() < kShortestFile) return false;
+bool DataFile::ReadFromFile(BinaryReader& reader, int& version, HostPort& host, DataFileReadPlace* where) {
+  DataFileReadPlace unused;
+  DataFileReadPlace& place = where != nullptr ? *where : unused;
+  place = DataFileReadPlace{};
+  if (reader.Remaining() < kShortestFile) {
+    place.RefuseFile("the file is " + GroupedDigits(reader.Remaining()) + " bytes long, too short for a data file");
+    return false;
+  }
   char magic[kMagicBytes];
-  if (!reader.ReadBytes(magic, kMagicBytes) || std::memcmp(magic, kMagic, kMagicBytes) != 0) return false;
+  if (!reader.ReadBytes(magic, kMagicBytes) || std::memcmp(magic, kMagic, kMagicBytes) != 0) {
+    place.RefuseFile("it does not begin with \"Quarbel\" — it is no data file");
+    return false;
+  }
   version = reader.ReadI32();
   const std::int32_t width = reader.ReadI32();
   // A version this program does not know would be read with the wrong layout.
-  if (!reader.ok() || version < 0 || version > kFormatVersion) return false;
+  if (!reader.ok()) return false;
+  if (version < 0 || version > kFormatVersion) {
+    place.RefuseFile("its format version is " + std::to_string(version) + ", which this program does not read");
+    return false;
+  }
   sampleWidth = width;
   Clear();
 
@@ -81,22 +94,28 @@ bool DataFile::ReadFromFile(BinaryReader& reader, int& version, HostPort& host) 
   if (count < 0) {
     host.Alert("no of series < 0");
     numberOfSeries = 0;
+    place.Refuse("the number of series is " + std::to_string(count));
     return false;
   }
+  place.seriesCount = count;
   ChainBuilder<QrSeries> chain(series);
   for (std::int32_t i = 0; i < count; ++i) {
+    place.series = i + 1;
+    place.record = DataFileReadPlace::Record::kSeriesHeader;
     QrSeries* item = nullptr;
     try {
       item = chain.Append(std::make_unique<QrSeries>());
     } catch (const std::bad_alloc&) {
       host.Alert("could not allocate a series");
       numberOfSeries = 0;
+      place.Refuse("the series does not fit into memory");
       return false;
     }
     numberOfSeries = i + 1;
-    if (!item->ReadFromFile(reader, version, host)) return false;
+    if (!item->ReadFromFile(reader, version, host, &place)) return false;
   }
 
+  place.record = DataFileReadPlace::Record::kFileEnd;
   creationTime = ReadTimeStamp(reader);
   firstText = reader.ReadString();
   secondText = reader.ReadString();
@@ -127,13 +146,20 @@ DataFile::SaveResult DataFile::SaveToPath(const std::string& path, HostPort& hos
   return SaveResult::kSaved;
 }
 
-DataFile::LoadResult DataFile::LoadFromPath(const std::string& path, int& version, HostPort& host) {
+DataFile::LoadResult DataFile::LoadFromPath(const std::string& path, int& version, HostPort& host,
+                                            std::string* diagnosis) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
   std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return LoadResult::kCouldNotOpen;
+  if (stream == nullptr) {
+    if (diagnosis != nullptr) *diagnosis = name + ": the file cannot be opened: " + std::strerror(errno);
+    return LoadResult::kCouldNotOpen;
+  }
   std::vector<char> buffer(kStreamBufferBytes);
   std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
   BinaryReader reader(stream);
-  const bool read = ReadFromFile(reader, version, host);
+  DataFileReadPlace place;
+  const bool read = ReadFromFile(reader, version, host, &place);
+  if (!read && diagnosis != nullptr) *diagnosis = DescribeReadFailure(name, place, reader);
   std::fclose(stream);
   return read ? LoadResult::kRead : LoadResult::kReadFailed;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/HostPort.h"
+#include "data/DataFileReadPlace.h"
 #include "data/QrSeries.h"
 #include "data/SampleBuffer.h"
 
@@ -47,15 +48,17 @@ class DataFile {
   // Reads a whole file from the reader's position; version receives the file's format version, and the
   // current one on success. A file shorter than 10 bytes, with another magic or an unknown version fails
   // without an alert of its own. Alert: "no of series < 0", "could not allocate a series", and those of the
-  // series. Series read before a failure stay in the list.
-  bool ReadFromFile(BinaryReader& reader, int& version, HostPort& host);
+  // series. Series read before a failure stay in the list. place, when given, tells where a failed read
+  // stopped.
+  bool ReadFromFile(BinaryReader& reader, int& version, HostPort& host, DataFileReadPlace* place = nullptr);
 
   // Saves the whole file through a temporary file in the target's folder that replaces the target only when
   // complete; the target is untouched otherwise. errorText receives the file layer's reason for a failure
   // (empty when a record could not be written, which has shown its alert).
   SaveResult SaveToPath(const std::string& path, HostPort& host, std::string& errorText) const;
-  // Opens path for reading and reads it whole (ReadFromFile).
-  LoadResult LoadFromPath(const std::string& path, int& version, HostPort& host);
+  // Opens path for reading and reads it whole (ReadFromFile). On a failure diagnosis, when given, receives
+  // one line in plain words: the file's name, the record and byte at which reading stopped, and why.
+  LoadResult LoadFromPath(const std::string& path, int& version, HostPort& host, std::string* diagnosis = nullptr);
 
   std::int32_t readOnly = 0;  // not stored
   std::unique_ptr<QrSeries> series;

@@ -7,6 +7,7 @@
 #include "base/BinaryWriter.h"
 #include "base/TimeStamp.h"
 #include "data/ChainBuilder.h"
+#include "data/DataFileReadPlace.h"
 #include "data/FixedText.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulationRecord.h"
@@ -125,7 +126,10 @@ bool QrSeries::WriteOnFile(BinaryWriter& writer, int version, HostPort& host) co
   return writer.ok();
 }
 
-bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
+bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host, DataFileReadPlace* where) {
+  DataFileReadPlace unused;
+  DataFileReadPlace& place = where != nullptr ? *where : unused;
+  place.record = DataFileReadPlace::Record::kSeriesHeader;
   ClearSweeps();
   gapFreeEvents.reset();
   stimulation.reset();
@@ -139,11 +143,13 @@ bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
   if (!reader.ok()) return false;
   if (channels < 1) {
     host.Alert("NumberOfChannels <1 in QrSeries::ReadFromFile");
+    place.Refuse("the series claims " + std::to_string(channels) + " channels");
     return false;
   }
   // A sweep holds at most 16 channel buffers.
   if (channels > kMaxChannels) {
     host.Alert("NumberOfChannels >16 in QrSeries::ReadFromFile");
+    place.Refuse("the series claims " + std::to_string(channels) + " channels, more than 16");
     return false;
   }
   NumberOfChannels = channels;
@@ -152,24 +158,30 @@ bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
   if (!reader.ok()) return false;
   if (sweepCount < 1) {
     host.Alert("Number of sweeps <1 in QrSeries::ReadFromFile");
+    place.Refuse("the series claims " + std::to_string(sweepCount) + " sweeps");
     return false;
   }
+  place.sweepCount = sweepCount;
   ChainBuilder<Sweep> chain(sweeps);
   for (std::int32_t i = 0; i < sweepCount; ++i) {
+    place.record = DataFileReadPlace::Record::kSweep;
+    place.sweep = i + 1;
     std::unique_ptr<Sweep> sweep;
     try {
       sweep = std::make_unique<Sweep>();
     } catch (const std::bad_alloc&) {
       numberOfSweeps = 0;
       host.Alert("could not allocate sweep");
+      place.Refuse("the sweep does not fit into memory");
       return false;
     }
     sweep->numberOfChannels = channels;
-    if (!sweep->ReadFromFile(reader, version, host)) return false;
+    if (!sweep->ReadFromFile(reader, version, host, &place)) return false;
     chain.Append(std::move(sweep));
     numberOfSweeps = i + 1;
   }
 
+  place.record = DataFileReadPlace::Record::kStimulation;
   const std::int32_t stimulationPresent = reader.ReadI32();
   if (!reader.ok()) return false;
   if (stimulationPresent != 0) {
@@ -179,6 +191,7 @@ bool QrSeries::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
     host.Alert("stim not present");
   }
 
+  place.record = DataFileReadPlace::Record::kSeriesEnd;
   timeStamp = ReadTimeStamp(reader);
   for (double* value : {&bandwidthHz, &voltageReading, &holdingPotentialMv, &reservedDouble1, &resistanceReadingOhm,
                         &reservedDouble2, &temperatureC, &reservedDouble3, &userParam1, &userParam2}) {

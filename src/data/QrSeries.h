@@ -14,6 +14,7 @@
 class BinaryReader;
 class BinaryWriter;
 class QrStimulation;
+struct DataFileReadPlace;
 
 // One recorded series: its sweeps, the protocol it was recorded with, the readings taken at its start
 // and, for a gap-free recording, the event list. Raw sample x ScaleFactor[channel] = physical value.
@@ -57,7 +58,8 @@ class QrSeries : public ListObject<QrSeries> {
   // "NumberOfChannels <1 in QrSeries::ReadFromFile", "NumberOfChannels >16 in QrSeries::ReadFromFile",
   // "Number of sweeps <1 in QrSeries::ReadFromFile", "could not allocate sweep", "stim not present", and those
   // of the sweeps and the stimulation record. Sweeps read before a failure stay in the series.
-  bool ReadFromFile(BinaryReader& reader, int version, HostPort& host);
+  // place, when given, follows the reader through the sweeps, the stimulation and the closing fields.
+  bool ReadFromFile(BinaryReader& reader, int version, HostPort& host, DataFileReadPlace* place = nullptr);
 
   std::int32_t gapFree = 0;
   std::unique_ptr<GapFreeParams> gapFreeEvents;  // meaningful when gapFree is 1

@@ -5,6 +5,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/TimeStamp.h"
+#include "data/DataFileReadPlace.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ bool ReadBlock(BinaryReader& reader, SampleBuffer& buffer, std::int32_t count, c
                HostPort& host) {
   const auto bytes = static_cast<std::uint64_t>(count) * sizeof(std::int16_t);
   if (bytes > reader.Remaining()) {
-    reader.Fail();
+    reader.FailPastEnd(bytes);
     host.Alert("could not read data");
     return false;
   }
@@ -98,7 +99,7 @@ bool Sweep::WriteOnFile(BinaryWriter& writer, int version, HostPort& host, int c
   return writer.ok();
 }
 
-bool Sweep::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
+bool Sweep::ReadFromFile(BinaryReader& reader, int version, HostPort& host, DataFileReadPlace* place) {
   gapFreeEvents.reset();
   gapFree = 0;
   if (version < 2) {
@@ -131,16 +132,20 @@ bool Sweep::ReadFromFile(BinaryReader& reader, int version, HostPort& host) {
   const bool holdable = numberOfPoints == 0 || (numberOfPoints > 0 && sampleWidth == kSampleBytes);
   if (!holdable || numberOfChannels > kMaxChannels) {
     host.Alert("could not allocate data while reading file");
+    if (place != nullptr)
+      place->Refuse("the sweep claims " + std::to_string(numberOfPoints) + " points of " + std::to_string(sampleWidth) +
+                    " bytes");
     return false;
   }
   for (int channel = 0; channel < numberOfChannels; ++channel) {
-    if (!ReadBlock(reader, data[channel], numberOfPoints, "could not allocate data while reading file", host)) {
-      return false;
-    }
-    if (leakFlag != 0 && !ReadBlock(reader, leakData[channel], numberOfPoints,
-                                    "could not allocate P4pointer while reading file", host)) {
-      return false;
-    }
+    const bool read =
+        ReadBlock(reader, data[channel], numberOfPoints, "could not allocate data while reading file", host) &&
+        (leakFlag == 0 ||
+         ReadBlock(reader, leakData[channel], numberOfPoints, "could not allocate P4pointer while reading file", host));
+    if (read) continue;
+    if (place != nullptr && reader.FailureKind() == BinaryReader::Failure::kRefused)
+      place->Refuse("the sweep's " + std::to_string(numberOfPoints) + " points do not fit into memory");
+    return false;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 
 class BinaryReader;
 class BinaryWriter;
+struct DataFileReadPlace;
 
 // One recorded sweep: per channel the raw samples and, with the leak flag, the leak-pulse response.
 class Sweep : public ListObject<Sweep> {
@@ -40,7 +41,8 @@ class Sweep : public ListObject<Sweep> {
   // Reads the record into this sweep for numberOfChannels channels (set it first). Alerts: "Data points < 1",
   // "could not allocate data while reading file", "could not read data", "could not allocate P4pointer while
   // reading file". Nothing is allocated beyond what the rest of the file holds.
-  bool ReadFromFile(BinaryReader& reader, int version, HostPort& host);
+  // place, when given, receives what was refused.
+  bool ReadFromFile(BinaryReader& reader, int version, HostPort& host, DataFileReadPlace* place = nullptr);
 
   std::int32_t gapFree = 0;                      // legacy: files of format version 0 or 1
   std::unique_ptr<GapFreeParams> gapFreeEvents;  // legacy: filled only from such files

@@ -85,7 +85,7 @@ bool SettingsSets::LoadSettings(int target) {
                                      "This action may corrupt Quarbel operation.\n"
                                      "Are you sure you want to change Quarbel settings?\n"
                                      "In case, instead, you intended to load stimulation protocols, chose:\n"
-                                     "Edit - Stimulation protocols - Load",
+                                     "Edit - Stimulation pulses - Load",
                                      {"Continue Load Settings", "Abort Load Settings"}, 0);
   if (choice != 0) return false;
   const int storeOnFile = record.storeOnFile;

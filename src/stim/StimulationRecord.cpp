@@ -60,7 +60,7 @@ bool ReadFromFile(QrStimSegment& segment, BinaryReader& reader, int version) {
   if (version > 2 && count > 0) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(double);
     if (bytes > reader.Remaining()) {
-      reader.Fail();
+      reader.FailPastEnd(bytes);
       return false;
     }
     segment.wavePoints.resize(static_cast<std::size_t>(count));

@@ -122,6 +122,69 @@ TEST(DataFileDamage, TruncationMessages) {
   }
 }
 
+// Beside the readers' own messages, one line says in plain words where and why reading stopped.
+TEST(DataFileDamage, DiagnosisNamesTheRecordTheByteAndTheReason) {
+  FakeHost host;
+  DataFile source;
+  const std::string good = FileBytes(SmallFile(source), host);
+  const auto G = [](std::size_t value) { return GroupedDigits(value); };
+  const std::string cut = " — the file is cut short";
+  const std::string damaged = " — the file is damaged";
+  struct Case {
+    std::string bytes;
+    std::string diagnosis;
+  };
+  const auto cutAt = [&](std::size_t length) { return good.substr(0, length); };
+  const auto with = [&](std::size_t offset, std::int32_t value) {
+    std::string bytes = good;
+    PutI32(bytes, offset, value);
+    return bytes;
+  };
+  std::string otherMagic = good;
+  otherMagic[0] = 'q';
+  const Case cases[] = {
+      {cutAt(9), "cells.dat: the file is 9 bytes long, too short for a data file"},
+      {otherMagic, "cells.dat: it does not begin with \"Quarbel\" — it is no data file"},
+      {with(7, 99), "cells.dat: its format version is 99, which this program does not read"},
+      {cutAt(kSweeps + 2), "cells.dat: reading stopped at byte " + G(kSweeps) +
+                               ", in the header of series 1 of 2: 4 bytes were needed there, but the file ends at "
+                               "byte " +
+                               G(kSweeps + 2) + cut},
+      {cutAt(kFirstBlock + 3), "cells.dat: reading stopped at byte " + G(kFirstBlock) +
+                                   ", in sweep 1 of 2 of series 1 of 2: 10 bytes were needed there, but the file "
+                                   "ends at byte " +
+                                   G(kFirstBlock + 3) + cut},
+      {cutAt(good.size() - 1), "cells.dat: reading stopped at byte " + G(good.size() - 4) +
+                                   ", in the closing fields of the file: 4 bytes were needed there, but the file "
+                                   "ends at byte " +
+                                   G(good.size() - 1) + cut},
+      {with(15, -1), "cells.dat: reading stopped at byte 19, in the file header: the number of series is -1" + damaged},
+      {with(kChannels, 0), "cells.dat: reading stopped at byte " + G(kChannels + 4) +
+                               ", in the header of series 1 of 2: the series claims 0 channels" + damaged},
+      {with(kSweeps, -3), "cells.dat: reading stopped at byte " + G(kSweeps + 4) +
+                              ", in the header of series 1 of 2: the series claims -3 sweeps" + damaged},
+      {with(kWidth, 4), "cells.dat: reading stopped at byte " + G(kFirstBlock) +
+                            ", in sweep 1 of 2 of series 1 of 2: the sweep claims 5 points of 4 bytes" + damaged},
+      {with(kLabelLength, 0x7fffffff), "cells.dat: reading stopped at byte " + G(kLabelLength + 4) +
+                                           ", in sweep 1 of 2 of series 1 of 2: a text there claims 2 147 483 647 "
+                                           "bytes" +
+                                           damaged},
+  };
+  for (const auto& c : cases) {
+    TempStream stream(c.bytes);
+    BinaryReader reader(stream.get());
+    DataFile file;
+    DataFileReadPlace place;
+    int version = 0;
+    EXPECT_FALSE(file.ReadFromFile(reader, version, host, &place));
+    EXPECT_EQ(DescribeReadFailure("cells.dat", place, reader), c.diagnosis);
+  }
+  EXPECT_EQ(G(0), "0");
+  EXPECT_EQ(G(999), "999");
+  EXPECT_EQ(G(1000), "1 000");
+  EXPECT_EQ(G(120394), "120 394");
+}
+
 TEST(DataFileDamage, HostileCounts) {
   FakeHost host;
   DataFile source;

@@ -8,11 +8,13 @@
 
 #include "FakeHost.h"
 #include "acq/AdDaInterface.h"
+#include "acq/InterfaceStartup.h"
 #include "hw/elements/AdDaElements.h"
 #include "hw/itc16/AdDaItc16.h"
 #include "hw/itc18/AdDaItc18.h"
 #include "hw/nidaq/AdDaNidaq.h"
 #include "hw/nidaqmx/AdDaNidaqmx.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 
@@ -84,6 +86,34 @@ TEST(VendorBackends, WithoutTheirLibraryTheKindsStayClosedAndTheLayerWorksOfflin
     EXPECT_FALSE(adda.GetDeviceName(name));
     EXPECT_EQ(name, "unknown");
   }
+}
+
+// Why the interface is off, for the message view: the library tried, where its name is set, the loader's
+// reason.
+TEST(VendorBackends, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+  for (const BackendRow& row : Rows()) {
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    FakeHost host;
+    const std::string missing = "/nonexistent/libquarbel-driver.so";
+    host.WriteProfileString(kVendorLibrarySection, row.profileEntry, missing);
+    std::atomic<bool> clipping{false};
+    AdDaInterface adda(host, clipping);
+    ASSERT_TRUE(row.registerWith(adda, host));
+    SettingsRecord settings;
+    EXPECT_FALSE(InitializeInterfaceAtStartup(adda, host, static_cast<int>(row.kind), true, settings));
+    EXPECT_EQ(InterfaceStartProblem(adda, row.kind), "The interface library " + missing + " (profile entry " +
+                                                         row.profileEntry +
+                                                         " in InterfaceSection) could not be loaded: " + missing +
+                                                         ": cannot open shared object file: No such file or directory");
+  }
+
+  // A layer that started, or a kind without a back-end, has nothing to say.
+  FakeHost host;
+  std::atomic<bool> clipping{false};
+  AdDaInterface adda(host, clipping);
+  EXPECT_EQ(InterfaceStartProblem(adda, InterfaceKind::Itc18), "");
+  ASSERT_TRUE(adda.Initialize(0));
+  EXPECT_EQ(InterfaceStartProblem(adda, InterfaceKind::Offline), "");
 }
 
 TEST(VendorBackends, ALibraryThatLoadsIsGivenBackUntilItsBindingExists) {

@@ -164,6 +164,9 @@ TEST_F(SettingsSetsTest, LoadAsksFirstAndOnlyContinueProceeds) {
   const auto requests = host.ChoiceRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].caption, "Really load settings?");
+  EXPECT_EQ(requests[0].text,
+            "This action may corrupt Quarbel operation.\nAre you sure you want to change Quarbel settings?\nIn case, "
+            "instead, you intended to load stimulation protocols, chose:\nEdit - Stimulation pulses - Load");
   EXPECT_EQ(requests[0].buttons, (std::vector<std::string>{"Continue Load Settings", "Abort Load Settings"}));
   EXPECT_EQ(requests[0].defaultButton, kContinue);
   EXPECT_TRUE(host.FileRequests().empty());

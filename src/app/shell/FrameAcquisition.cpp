@@ -12,7 +12,12 @@ FrameAcquisition::FrameAcquisition(HostPort& host, SettingsSets& settings, Marko
 }
 
 InterfaceStartResult FrameAcquisition::StartInterface(int kind) {
+  startedKind_ = static_cast<InterfaceKind>(kind);
   return StartInterfaceWithTestRead(rig_.Interface(), kind, settings_.Current());
+}
+
+std::string FrameAcquisition::InterfaceStartProblem() {
+  return ::InterfaceStartProblem(rig_.Interface(), startedKind_);
 }
 
 std::string FrameAcquisition::DeviceName() {

@@ -22,6 +22,8 @@ class FrameAcquisition {
   // The interface start of the main frame's construction: initialise the kind, then the test read of ADC 0.
   InterfaceStartResult StartInterface(int kind);
   std::string DeviceName();
+  // Why the interface did not start, when its back-end says (a library that could not be loaded).
+  std::string InterfaceStartProblem();
 
   // The pulsed series store into these slots (the data document's); call once, before any series.
   void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
@@ -44,4 +46,5 @@ class FrameAcquisition {
  private:
   SettingsSets& settings_;
   RecordingRig rig_;
+  InterfaceKind startedKind_ = InterfaceKind::Offline;
 };

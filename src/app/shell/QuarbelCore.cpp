@@ -1,6 +1,7 @@
 #include "app/shell/QuarbelCore.h"
 
 #include "base/HostPort.h"
+#include "base/PathNames.h"
 
 QuarbelCore::QuarbelCore(HostPort& host) : host_(host), settings_(host) {
   windowMessages_.Register(WindowMessageTable::kMessageLineWaiting,
@@ -25,6 +26,8 @@ void QuarbelCore::ConstructFrameState() {
 
 void QuarbelCore::WriteInterfaceLine() {
   host_.WriteLine(interface_.InterfaceLine(deviceName_ ? deviceName_() : std::string()));
+  const std::string problem = !interface_.interfaceOn && startProblem_ ? startProblem_() : std::string();
+  if (!problem.empty()) host_.WriteLine(problem);
   host_.WriteLine(" ");
 }
 
@@ -32,7 +35,9 @@ void QuarbelCore::RunFirstDrawing(const FirstDrawing::Steps& steps) {
   FirstDrawing::Run(host_, interface_, settings_.Current(), steps);
 }
 
-void QuarbelCore::RequestOpenDataFile(const std::string& path) {
+void QuarbelCore::RequestOpenDataFile(const std::string& named) {
+  // Resolved now: the working folder is the one the name was given in.
+  const std::string path = AbsolutePath(named);
   openRequests_.push_back(path);
   if (openDataFile_) {
     openDataFile_(path);

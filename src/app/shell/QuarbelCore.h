@@ -48,6 +48,8 @@ class QuarbelCore {
   // Without a starter every kind fails to start, so the program works offline.
   void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
   void SetDeviceNameSource(std::function<std::string()> source) { deviceName_ = std::move(source); }
+  // Why the interface did not start, for the line after the interface line.
+  void SetStartProblemSource(std::function<std::string()> source) { startProblem_ = std::move(source); }
   // Whether acquisition or other worker threads exist; the shutdown waits for them only then.
   void SetWorkersRunningQuery(std::function<bool()> query) { workersRunning_ = std::move(query); }
 
@@ -55,11 +57,13 @@ class QuarbelCore {
   // the interface start, the undo ring, digital-input monitoring. (The data document reads the data-file
   // folder itself.)
   void ConstructFrameState();
-  // The interface line and a line with a single blank (the message window's first drawing).
+  // The interface line, why the interface is off (when that is known), and a line with a single blank (the
+  // message window's first drawing).
   void WriteInterfaceLine();
   void RunFirstDrawing(const FirstDrawing::Steps& steps);
 
-  // A data file to open, from the command line, the recent files or a drop on the window.
+  // A data file to open, from the command line, the recent files or a drop on the window; a relative path
+  // is taken from the working folder.
   void RequestOpenDataFile(const std::string& path);
   // What opens such a file; while none is set the request is only noted.
   void SetDataFileOpener(std::function<void(const std::string&)> open) { openDataFile_ = std::move(open); }
@@ -83,6 +87,7 @@ class QuarbelCore {
   ModelEditor modelEditor_{model_, simulator_, settings_, host_};
   InterfaceStarter interfaceStarter_;
   std::function<std::string()> deviceName_;
+  std::function<std::string()> startProblem_;
   std::function<bool()> workersRunning_;
   std::vector<std::string> openRequests_;
   std::function<void(const std::string&)> openDataFile_;

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
-#include <QTimer>
 #include <new>
 
 #include "app/shell/InstanceCheck.h"
@@ -50,11 +49,10 @@ bool CQuarbelApp::Start(const QStringList& arguments) {
   if (!InstanceCheck::StartAllowed(*host_, names)) return false;
 
   frame_ = std::make_unique<CMainFrame>(*core_, *host_);
-  // The file given on the command line is opened before the first drawing, whose data-file question it
-  // makes unnecessary (a file opened read only switches storing off).
+  // The file given on the command line is opened before the window is shown: its boxes come before the first
+  // drawing's questions (a file opened read only makes the data-file question unnecessary), never under them.
   const QString dataFile = DataFileArgument(arguments);
-  if (!dataFile.isEmpty())
-    QTimer::singleShot(0, frame_.get(), [this, dataFile] { core_->RequestOpenDataFile(dataFile.toStdString()); });
+  if (!dataFile.isEmpty()) core_->RequestOpenDataFile(dataFile.toStdString());
   frame_->ShowAtStart();
   host_->SeedRandom(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
   // The model window lives, hidden until asked for, as long as the main window that owns it.

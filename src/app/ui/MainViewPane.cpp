@@ -81,11 +81,13 @@ MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
       acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings(), core.Simulator())) {
   core_.SetInterfaceStarter([this](int kind) { return acquisition_->StartInterface(kind); });
   core_.SetDeviceNameSource([this] { return acquisition_->DeviceName(); });
+  core_.SetStartProblemSource([this] { return acquisition_->InterfaceStartProblem(); });
 }
 
 MainViewPane::~MainViewPane() {
   delete closeFilter_;
   core_.SetWorkersRunningQuery({});
+  core_.SetStartProblemSource({});
   core_.SetDeviceNameSource({});
   core_.SetInterfaceStarter({});
   acquisition_->Shutdown(Pump);

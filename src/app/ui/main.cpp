@@ -1,8 +1,11 @@
 #include <QApplication>
 
 #include "app/ui/CQuarbelApp.h"
+#include "base/AtomicFileWriter.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit fails a write (and the save reports it) instead of killing the program.
+  AtomicFileWriter::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setOrganizationName("Quarbel");
   QApplication::setApplicationName("Quarbel");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -26,9 +27,27 @@ QString Key(const std::string& section, const std::string& entry) {
   return QString::fromStdString(section) + '/' + QString::fromStdString(entry);
 }
 
+std::string CleanAbsolutePath(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+// The rule of the toolkit's dialog: a name without any dot gets the extension.
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty() || QFileInfo(path).fileName().contains('.')) return path;
+  return path + '.' + suffix;
+}
+
+bool ConfirmReplacing(QWidget* owner, const QString& path) {
+  return QMessageBox::warning(
+             owner, QFileDialog::tr("Save As"),
+             QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 int ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& caption, const std::string& text,
-            QMessageBox::StandardButtons buttons) {
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   QMessageBox box(icon, ToQt(caption), ToQt(text), buttons, owner);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   return box.exec();
 }
 
@@ -94,8 +113,9 @@ bool QtHost::Confirm(const std::string& text) { return AskYesNo("Please confirm"
 bool QtHost::AskYesNo(const std::string& caption, const std::string& text) {
   bool yes = false;
   RunOnUserInterfaceThread([&] {
-    yes =
-        ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // Return answers no: a question never goes ahead by a key pressed in passing.
+    yes = ShowBox(Owner(), QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+          QMessageBox::Yes;
   });
   return yes;
 }
@@ -161,7 +181,7 @@ std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& req
   RunOnUserInterfaceThread([&] {
     const QString path =
         QFileDialog::getOpenFileName(Owner(), ToQt(request.title), ToQt(request.initialPath), ToQt(request.filter));
-    if (!path.isEmpty()) chosen = path.toStdString();
+    if (!path.isEmpty()) chosen = CleanAbsolutePath(path);
   });
   return chosen;
 }
@@ -169,12 +189,24 @@ std::optional<std::string> QtHost::ChooseFileToOpen(const FileChoiceRequest& req
 std::optional<std::string> QtHost::ChooseFileToSave(const FileChoiceRequest& request) {
   std::optional<std::string> chosen;
   RunOnUserInterfaceThread([&] {
-    QString path =
-        QFileDialog::getSaveFileName(Owner(), ToQt(request.title), ToQt(request.initialPath), ToQt(request.filter));
-    if (path.isEmpty()) return;
-    if (!request.defaultExtension.empty() && QFileInfo(path).suffix().isEmpty())
-      path += '.' + QString::fromStdString(request.defaultExtension);
-    chosen = path.toStdString();
+    QString start = ToQt(request.initialPath);
+    for (;;) {
+      // The extension is added inside the dialog, so that its own question comes before an existing file
+      // is replaced.
+      QFileDialog dialog(Owner(), ToQt(request.title), start, ToQt(request.filter));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setDefaultSuffix(ToQt(request.defaultExtension));
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+      const QString typed = dialog.selectedFiles().constFirst();
+      const QString path = WithDefaultSuffix(typed, ToQt(request.defaultExtension));
+      // A dialog of the platform may leave the extension to us: then the question is ours.
+      if (path == typed || !QFileInfo::exists(path) || ConfirmReplacing(Owner(), path)) {
+        chosen = CleanAbsolutePath(path);
+        return;
+      }
+      start = path;
+    }
   });
   return chosen;
 }

@@ -1,7 +1,9 @@
 #include "data/document/DataDocument.h"
 
+#include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
+#include "base/PathNames.h"
 #include "data/DataFile.h"
 #include "data/document/DocumentViews.h"
 #include "settings/SettingsSets.h"
@@ -32,7 +34,10 @@ void DataDocument::SetViews(DocumentViews* views) { views_ = views != nullptr ? 
 
 DocumentViews& DataDocument::Views() const { return *views_; }
 
-void DataDocument::ReadDirectoryFromProfile() { path_.ReadDirectoryFromProfile(host_); }
+void DataDocument::ReadDirectoryFromProfile() {
+  path_.ReadDirectoryFromProfile(host_);
+  AtomicFileWriter::RemoveStaleTemporariesIn(path_.Directory());
+}
 
 bool DataDocument::ChooseDataFile(Purpose purpose) {
   std::string proposed = path_.FileName();
@@ -58,7 +63,7 @@ bool DataDocument::ChooseDataFile(Purpose purpose) {
 }
 
 void DataDocument::AcceptChosenPath(const std::string& path, Purpose purpose) {
-  path_.SetFromChosenPath(path);
+  path_.SetFromChosenPath(AbsolutePath(path));
   path_.WriteDirectoryToProfile(host_);
   fileChosen_ = true;
   // The count describes the data in memory: they stay when a file to write is chosen for them.
@@ -87,6 +92,7 @@ DataDocument::SaveOutcome DataDocument::WriteDataFile() {
   }
   openedFromDisk_ = false;
   *dataModified_ = false;
+  if (path == unreadablePath_) unreadablePath_.clear();
   views_->FileUsed(path);
   return SaveOutcome::kSaved;
 }
@@ -127,6 +133,40 @@ DataFile* DataDocument::FileForSweep(bool firstSweepOfSeries, std::int32_t sampl
 
 bool DataDocument::HoldsUnsavedData() const {
   return *dataModified_ && current_ && current_->readOnly == 0 && current_->SeriesCount() > 0;
+}
+
+bool DataDocument::MayDiscardUnsavedData(Discarding reason) {
+  if (!HoldsUnsavedData()) return true;
+  constexpr int kDiscard = 0;
+  constexpr int kCancel = 1;
+  const std::string unsaved = "The data in memory are not saved on disk.\n";
+  std::string question;
+  std::string discard = "Discard them";
+  switch (reason) {
+    case Discarding::kForNewFile:
+      question = unsaved + "Discard them and start the new file?";
+      break;
+    case Discarding::kForOpenedFile:
+      question = unsaved + "Discard them and show the file just read?";
+      break;
+    case Discarding::kClosing:
+      question = unsaved + "Close anyway and lose them?";
+      discard = "Close and lose them";
+      break;
+  }
+  return host_.AskChoice("Please confirm", question, {discard, "Cancel"}, kCancel) == kDiscard;
+}
+
+void DataDocument::NoteUnreadableFile(const std::string& path, const std::string& reason) {
+  unreadablePath_ = path;
+  unreadableReason_ = reason;
+}
+
+void DataDocument::NoteFileChosenForWriting() {
+  if (unreadablePath_.empty() || path_.FullPath() != unreadablePath_) return;
+  host_.WriteLine("This file could not be read (" + unreadableReason_ +
+                  "): the data recorded now replace it when they are saved.");
+  openedFromDisk_ = true;
 }
 
 void DataDocument::ApplyStoringFor(bool readOnly) {

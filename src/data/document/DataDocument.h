@@ -43,13 +43,15 @@ class DataDocument {
   HostPort& Host() const { return host_; }
   SettingsSets& Settings() const { return settings_; }
 
-  // Start-up: the folder of the data file from the profile.
+  // Start-up: the folder of the data file from the profile, where the temporary files of saves that were
+  // killed are removed.
   void ReadDirectoryFromProfile();
 
   // A file dialog for reading or writing; on a choice the name, folder (also into the profile) and title
   // change. False when cancelled.
   bool ChooseDataFile(Purpose purpose);
   // What a choice does to the name, folder, profile, byte count and title; also for files named otherwise.
+  // A relative path is taken from the working folder.
   void AcceptChosenPath(const std::string& path, Purpose purpose);
   // Writes the current data file to its path through a temporary file that replaces it only when complete.
   SaveOutcome WriteDataFile();
@@ -86,6 +88,16 @@ class DataDocument {
   void ShareModifiedFlag(std::atomic<bool>& flag);
   // Data in memory that no file on disk holds.
   bool HoldsUnsavedData() const;
+  // What would drop such data: a new file, a file read in their place, the closing of the window.
+  enum class Discarding { kForNewFile, kForOpenedFile, kClosing };
+  // True when nothing unsaved is in memory, or the user chose to discard it; the default answer (Return,
+  // Escape, closing the box) is Cancel, which keeps the data.
+  bool MayDiscardUnsavedData(Discarding reason);
+
+  // A file that failed to open, with the plain-words reason. When it is then named as the file a new data
+  // file goes to, NoteFileChosenForWriting says so, and the first save asks before it is replaced.
+  void NoteUnreadableFile(const std::string& path, const std::string& reason);
+  void NoteFileChosenForWriting();
 
   // Storing follows the file: off for a read-only file, else back to what the user had chosen.
   void ApplyStoringFor(bool readOnly);
@@ -117,4 +129,6 @@ class DataDocument {
   std::atomic<std::int64_t> dataBytes_{0};
   int userStoringChoice_ = 1;
   bool storingForcedOff_ = false;
+  std::string unreadablePath_;
+  std::string unreadableReason_;
 };

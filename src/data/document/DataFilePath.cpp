@@ -1,6 +1,7 @@
 #include "data/document/DataFilePath.h"
 
 #include "base/HostPort.h"
+#include "base/PathNames.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void DataFilePath::ReadDirectoryFromProfile(HostPort& host) {
-  directory_ = host.ProfileString(kProfileSection, kProfileEntry);
+  directory_ = AbsolutePath(host.ProfileString(kProfileSection, kProfileEntry));
 }
 
 void DataFilePath::WriteDirectoryToProfile(HostPort& host) const {

@@ -5,6 +5,7 @@
 
 #include "base/HostPort.h"
 #include "data/DataFile.h"
+#include "settings/SettingsSets.h"
 
 FileCommands::FileCommands(DataDocument& document, AcquisitionGuard guard)
     : document_(document), guard_(std::move(guard)) {}
@@ -12,15 +13,25 @@ FileCommands::FileCommands(DataDocument& document, AcquisitionGuard guard)
 void FileCommands::NewFile() {
   if (!guard_.Allows()) return;
   document_.SaveUpdate();
+  const DataDocument::Naming before = document_.SaveNaming();
   if (!document_.ChooseDataFile(DataDocument::Purpose::kWriting)) return;
+  if (!document_.MayDiscardUnsavedData(DataDocument::Discarding::kForNewFile)) {
+    document_.RestoreNaming(before);
+    return;
+  }
+  StartEmptyFile();
+  document_.Views().MainViewChanged();
+}
+
+void FileCommands::StartEmptyFile() {
   document_.CurrentSlot() = std::make_unique<DataFile>();
   document_.Host().WriteLine("New file opened: " + document_.Path().FullPath());
   document_.SetOpenedFromDisk(false);
   document_.SetDataModified(false);
   document_.SetDataBytes(0);
+  document_.NoteFileChosenForWriting();
   document_.Views().DataTreeChanged();
   document_.ApplyStoringFor(false);
-  document_.Views().MainViewChanged();
 }
 
 void FileCommands::OnFileOpen(OpenMode mode) {
@@ -49,36 +60,37 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
   // Read aside, so that the data in memory are replaced only once the outcome is known.
   auto file = std::make_unique<DataFile>();
   int version = 0;
-  const DataFile::LoadResult result = file->LoadFromPath(path, version, host);
+  std::string diagnosis;
+  const DataFile::LoadResult result = file->LoadFromPath(path, version, host, &diagnosis);
   if (result != DataFile::LoadResult::kRead) {
     host.Alert(result == DataFile::LoadResult::kCouldNotOpen ? "could not open file for input in OnFileOpen"
                                                              : "ERROR IN READING FILE");
+    host.WriteLine(diagnosis);
     if (result == DataFile::LoadResult::kCouldNotOpen) views.FileUnusable(path);
-    if (document_.HoldsUnsavedData()) {
-      document_.RestoreNaming(before);
+    document_.NoteUnreadableFile(path, diagnosis);
+    // What was there before stays, named as before: the title never shows a file that is not in memory.
+    document_.RestoreNaming(before);
+    if (document_.HoldsUnsavedData())
       host.WriteLine("Data not saved are kept in memory: " + document_.Path().FullPath());
-      return;
-    }
-    file = std::make_unique<DataFile>();
-    if (result == DataFile::LoadResult::kCouldNotOpen) {
-      document_.CurrentSlot() = std::move(file);
-      document_.SetDataModified(false);
-      views.DataTreeChanged();
-      views.MainViewChanged();
-      return;
-    }
+    return;
   }
+  if (!document_.MayDiscardUnsavedData(DataDocument::Discarding::kForOpenedFile)) {
+    document_.RestoreNaming(before);
+    return;
+  }
+  const bool wasStoring = document_.Settings().Current().storeOnFile != 0;
   file->readOnly = readOnly ? 1 : 0;
   document_.CurrentSlot() = std::move(file);
   document_.SetOpenedFromDisk(true);
   document_.SetDataModified(false);
   document_.ApplyStoringFor(readOnly);
+  if (readOnly && wasStoring) host.WriteLine("Storing is off while a file is open read only.");
   views.MainViewChanged();
   document_.SetDataBytes(document_.Current()->DataBytes());
   document_.PrintDataSize();
   views.DataTreeChanged();
   views.ActivateMainView();
-  if (result == DataFile::LoadResult::kRead) views.FileUsed(path);
+  views.FileUsed(path);
 }
 
 void FileCommands::SaveUpdate() {
@@ -177,7 +189,10 @@ FileCommands::Deleted FileCommands::DeleteSeries(int seriesIndex) {
   if (series == nullptr) return Deleted::kNothing;
   const std::string text = "Really delete series " + std::to_string(seriesIndex + 1) + "\nWhich has " +
                            std::to_string(series->SweepCount()) + " entries?";
-  if (document_.Host().AskChoice("Delete Series Dialog", text, {"Yes", "No"}) != 0) return Deleted::kNothing;
+  // Return keeps the series.
+  constexpr int kYes = 0;
+  constexpr int kNo = 1;
+  if (document_.Host().AskChoice("Delete Series Dialog", text, {"Yes", "No"}, kNo) != kYes) return Deleted::kNothing;
   document_.AddStoredBytes(-series->DataBytes());
   current.RemoveSeriesAt(seriesIndex);
   document_.SetDataModified(true);
@@ -205,11 +220,9 @@ FileCommands::Deleted FileCommands::DeleteSweep(int seriesIndex, int sweepIndex)
 
 bool FileCommands::AskForDataFile() {
   if (!document_.ChooseDataFile(DataDocument::Purpose::kWriting)) return false;
-  std::unique_ptr<DataFile>& current = document_.CurrentSlot();
-  if (!current) {
-    current = std::make_unique<DataFile>();
-    document_.Views().DataTreeChanged();
-  }
+  // A file open read only stays as it is on disk; what is recorded now needs a file it can go to.
+  const DataFile* current = document_.Current();
+  if (current == nullptr || current->readOnly != 0) StartEmptyFile();
   return true;
 }
 
@@ -217,6 +230,6 @@ void FileCommands::SaveAfterSeries() { document_.SaveUpdate(); }
 
 bool FileCommands::CloseDocument() {
   if (!guard_.Allows()) return true;
-  if (document_.SaveUpdate() != DataDocument::SaveOutcome::kFailed) return true;
-  return document_.Host().Confirm("The data could not be saved. Close anyway and lose them?");
+  document_.SaveUpdate();
+  return document_.MayDiscardUnsavedData(DataDocument::Discarding::kClosing);
 }

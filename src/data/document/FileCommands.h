@@ -23,6 +23,7 @@ class FileCommands {
   FileCommands(DataDocument& document, AcquisitionGuard guard = {});
   void SetGuard(AcquisitionGuard guard) { guard_ = std::move(guard); }
 
+  // New, and the opens below, ask before data in memory that are on no disk are dropped.
   void NewFile();
   void OnFileOpen(OpenMode mode);
   // A file named on the command line, chosen from the recent files or dropped on the window: opened read only.
@@ -33,19 +34,22 @@ class FileCommands {
   Deleted DeleteTreeItem(const TreeSelection& selection);
 
   // The question for a data file to store into (start-up, store toggle): a file dialog for writing; a chosen
-  // name without data gives an empty data file to fill. True when a data file results.
+  // name without data, or with a file open read only, gives an empty data file to fill. True when a data
+  // file results.
   bool AskForDataFile();
 
   // Message 1046, at the end of a series: the save (update) while the recording thread waits for it.
   void SaveAfterSeries();
-  // The main window is about to close: the save (update). False when the save failed and the user chose
-  // to keep the window open rather than lose the data.
+  // The main window is about to close: the save (update). False when data that are on no disk would be lost
+  // and the user chose to keep the window open.
   bool CloseDocument();
 
  private:
-  // Reads the file the document is now named after. When it cannot be read and the data in memory are on no
-  // disk, they stay, and so does the naming from before the choice.
+  // Reads the file the document is now named after. When it cannot be read, or the user keeps the data in
+  // memory that are on no disk, everything stays as it was, the naming from before the choice included.
   void ReadChosenFile(OpenMode mode, const DataDocument::Naming& before);
+  // An empty, writable data file under the chosen name.
+  void StartEmptyFile();
   Deleted DeleteAll();
   Deleted DeleteSeries(int seriesIndex);
   Deleted DeleteSweep(int seriesIndex, int sweepIndex);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/HostPort.h"
+#include "base/PathNames.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ void RecentFileList::Save(HostPort& host) const {
     host.WriteProfileString(kSection, EntryName(i), i < static_cast<int>(files_.size()) ? files_[i] : std::string());
 }
 
-void RecentFileList::Add(const std::string& path) {
+void RecentFileList::Add(const std::string& named) {
+  const std::string path = AbsolutePath(named);
   if (path.empty()) return;
   Remove(path);
   files_.insert(files_.begin(), path);

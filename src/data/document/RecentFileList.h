@@ -13,7 +13,7 @@ class RecentFileList {
 
   void Load(HostPort& host);
   void Save(HostPort& host) const;
-  // Puts the path first; an earlier entry of the same path is dropped, the tenth falls off.
+  // Puts the path first, made absolute; an earlier entry of the same path is dropped, the tenth falls off.
   void Add(const std::string& path);
   void Remove(const std::string& path);
   const std::vector<std::string>& Files() const { return files_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,26 @@ TEST(QuarbelCore, AFailedTestReadTurnsTheInterfaceOffWithOneAlert) {
   EXPECT_EQ(host.Lines().front(), "Could not initialize interface: will work offline.");
 }
 
+TEST(QuarbelCore, AnInterfaceWhoseLibraryCannotBeLoadedSaysWhyAfterTheInterfaceLine) {
+  FakeHost host;
+  host.WriteProfileString("InterfaceSection", "InterfaceItem", "3");
+  host.WriteProfileString("InterfaceSection", "Itc18Library", "libquarbel-no-such-itc18.so");
+  QuarbelCore core(host);
+  FrameAcquisition acquisition(host, core.Settings(), core.Simulator());
+  core.SetInterfaceStarter([&](int kind) { return acquisition.StartInterface(kind); });
+  core.SetStartProblemSource([&] { return acquisition.InterfaceStartProblem(); });
+  core.ConstructFrameState();
+  EXPECT_FALSE(core.Interface().interfaceOn);
+  EXPECT_TRUE(host.Reports().empty()) << "nothing before the message view's first drawing";
+  core.WriteInterfaceLine();
+  EXPECT_EQ(host.Lines(), (std::vector<std::string>{
+                              "Could not initialize interface: will work offline.",
+                              "The interface library libquarbel-no-such-itc18.so (profile entry Itc18Library in "
+                              "InterfaceSection) could not be loaded: libquarbel-no-such-itc18.so: cannot open shared "
+                              "object file: No such file or directory",
+                              " "}));
+}
+
 TEST(QuarbelCore, TheFramesOfflineInterfaceStartsWithoutAReport) {
   FakeHost host;
   host.WriteProfileString("InterfaceSection", "InterfaceItem", "0");
@@ -304,4 +325,16 @@ TEST(FirstDrawing, ModeTextsAndStoreOnFileWithoutADataFile) {
   hooks.askForDataFile = [] { return true; };
   FirstDrawing::Run(host, choice, settings, hooks);
   EXPECT_EQ(settings.storeOnFile, 1);
+}
+
+TEST(QuarbelCore, DataFilesToOpenAreNamedByAbsolutePaths) {
+  FakeHost host;
+  QuarbelCore core(host);
+  std::vector<std::string> opened;
+  core.SetDataFileOpener([&opened](const std::string& path) { opened.push_back(path); });
+  const std::string here = std::filesystem::current_path().string();
+  core.RequestOpenDataFile("potassium.dat");
+  core.RequestOpenDataFile("/data/./day1/../cells.dat");
+  EXPECT_EQ(opened, (std::vector<std::string>{here + "/potassium.dat", "/data/cells.dat"}));
+  EXPECT_EQ(core.OpenRequests(), opened);
 }

@@ -1,5 +1,8 @@
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +59,48 @@ bool HasLine(QuarbelCore& core, const std::string& line) {
     if (stored == line) return true;
   return false;
 }
+
+// The working folder while it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+  ~WorkingFolder() { QDir::setCurrent(previous_); }
+
+ private:
+  QString previous_;
+};
+
+void WriteProfile(const QString& path, const QByteArray& content) {
+  QFile profile(path);
+  QVERIFY(profile.open(QIODevice::WriteOnly));
+  profile.write(content);
+}
+
+// Alerts that, like the real modal box, handle the events that come while they are open; what the program
+// asks meanwhile, and the main window's title when a file is asked for, are noted.
+class ModalAlertHost : public ScriptedQtHost {
+ public:
+  using ScriptedQtHost::ScriptedQtHost;
+
+  void Alert(const std::string& text) override {
+    ScriptedQtHost::Alert(text);
+    alertOpen_ = true;
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    alertOpen_ = false;
+  }
+  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override {
+    if (alertOpen_) askedUnderAnAlert.push_back(request.title);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMainWindow*>(widget) != nullptr) titlesWhenAsked.push_back(widget->windowTitle());
+    return ScriptedQtHost::ChooseFileToSave(request);
+  }
+
+  std::vector<std::string> askedUnderAnAlert;
+  QStringList titlesWhenAsked;
+
+ private:
+  bool alertOpen_ = false;
+};
 
 }  // namespace
 
@@ -188,16 +233,16 @@ class DocumentLifecycleTest : public QObject {
     file.AddSeries(std::move(series));
     const std::string path = dir_.filePath("given.dat").toStdString();
     ModalDialogCanceller canceller;
-    {
-      // The interface is chosen already, so no dialog of the first drawing comes before the data-file question.
-      QFile profile(dir_.filePath("given.ini"));
-      QVERIFY(profile.open(QIODevice::WriteOnly));
-      profile.write("[InterfaceSection]\nInterfaceItem=0\n");
-    }
+    // The interface is chosen already, so no dialog of the first drawing comes before the data-file question.
+    WriteProfile(dir_.filePath("given.ini"), "[InterfaceSection]\nInterfaceItem=0\n");
     auto s = StartApp(dir_.filePath("given.ini"));
     std::string reason;
     QCOMPARE(file.SaveToPath(path, s.app->Host(), reason), DataFile::SaveResult::kSaved);
-    QVERIFY(s.app->Start({"quarbel", QString::fromStdString(path)}));
+    // Named as in the file's folder: "quarbel given.dat".
+    {
+      WorkingFolder inDataFolder(dir_.path());
+      QVERIFY(s.app->Start({"quarbel", "given.dat"}));
+    }
     CMainFrame& frame = *s.app->MainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QTRY_COMPARE(frame.windowTitle(), QString::fromStdString("Quarbel - " + path));
@@ -210,10 +255,57 @@ class DocumentLifecycleTest : public QObject {
     QVERIFY(s.host->titles.empty());
     QCOMPARE(s.app->Core().Settings().Current().storeOnFile, 0);
 
+    QCOMPARE(s.app->Core().RecentFiles().Files().front(), path);
+
+    // A file that cannot be opened leaves the one shown, and its name in the title.
     const std::string missing = dir_.filePath("missing.dat").toStdString();
     s.app->Core().RequestOpenDataFile(missing);
     QCOMPARE(s.host->Alerts(), std::vector<std::string>{"could not open file for input in OnFileOpen"});
-    QCOMPARE(frame.windowTitle(), QString::fromStdString("Quarbel - " + missing));
+    QVERIFY(HasLine(s.app->Core(), "missing.dat: the file cannot be opened: No such file or directory"));
+    QCOMPARE(frame.windowTitle(), QString::fromStdString("Quarbel - " + path));
+    QCOMPARE(frame.Document().Data().Current(), opened);
+  }
+
+  // "quarbel damaged.dat": the alert comes first and alone, with a line saying why; the title does not name
+  // the file; then the data-file question, and the file chosen there is the one recorded into, storing on.
+  void failedCommandLineFileComesBeforeTheDataFileQuestion() {
+    const QString damaged = dir_.filePath("damaged.dat");
+    {
+      QFile file(damaged);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Quarbel\x03");
+    }
+    WriteProfile(dir_.filePath("damaged.ini"), "[InterfaceSection]\nInterfaceItem=0\n");
+    ModalDialogCanceller canceller;
+    auto host = std::make_unique<ModalAlertHost>(dir_.filePath("damaged.ini"));
+    ModalAlertHost& modal = *host;
+    modal.files.push_back(damaged.toStdString());
+    CQuarbelApp app(std::move(host), [] { return std::vector<std::string>{"ui_DocumentLifecycle_test"}; });
+    {
+      WorkingFolder inDataFolder(dir_.path());
+      QVERIFY(app.Start({"quarbel", "damaged.dat"}));
+    }
+    CMainFrame& frame = *app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_VERIFY(frame.MainView().View()->FirstDrawingDone());
+    QCOMPARE(modal.Alerts(), std::vector<std::string>{"ERROR IN READING FILE"});
+    QVERIFY(modal.askedUnderAnAlert.empty());
+    QCOMPARE(modal.titles, std::vector<std::string>{"Data File to write ..."});
+    QCOMPARE(modal.titlesWhenAsked.size(), 1);
+    QVERIFY2(!modal.titlesWhenAsked[0].contains("damaged"), qPrintable(modal.titlesWhenAsked[0]));
+    QuarbelCore& core = app.Core();
+    QVERIFY(HasLine(core, "Reading from file (read only): " + damaged.toStdString()));
+    QVERIFY(HasLine(core, "damaged.dat: the file is 8 bytes long, too short for a data file"));
+
+    const DataFile* current = frame.Document().Data().Current();
+    QVERIFY(current != nullptr);
+    QCOMPARE(current->readOnly, 0);
+    QCOMPARE(core.Settings().Current().storeOnFile, 1);
+    QVERIFY(StoreButtonOn(frame));
+    QVERIFY(HasLine(core,
+                    "This file could not be read (damaged.dat: the file is 8 bytes long, too short for a data "
+                    "file): the data recorded now replace it when they are saved."));
+    QCOMPARE(frame.windowTitle(), "Quarbel - " + damaged);
   }
 
  private:

@@ -119,6 +119,31 @@ class MainFrameTest : public QObject {
     QTRY_COMPARE(MessageText(*frame), QString("alone"));
   }
 
+  // The question before loading settings points to where stimulation protocols are loaded: a menu and an
+  // entry of the main window that exist.
+  void theLoadSettingsQuestionNamesARealMenuPath() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("load.ini"));
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(canceller.titles.size(), 2);
+    QAction* load = frame->Commands().Action("File", "Load Settings");
+    QVERIFY(load != nullptr && load->isEnabled());
+    load->trigger();
+    QVERIFY(!s.host->boxes.empty());
+    QCOMPARE(s.host->boxes.back().first, std::string("Really load settings?"));
+    const QStringList lines = QString::fromStdString(s.host->boxes.back().second).split('\n');
+    const QStringList path = lines.back().split(" - ");
+    QCOMPARE(path.size(), 3);
+    QCOMPARE(path.back(), QString("Load"));
+    QMenu* menu = frame->Commands().Menu(path[0]);
+    QVERIFY2(menu != nullptr, qPrintable(path[0]));
+    bool found = false;
+    for (QAction* action : menu->actions()) found = found || action->text().remove('&') == path[1];
+    QVERIFY2(found, qPrintable(lines.back()));
+  }
+
   void droppedFilesAndTheCommandLineAreRecordedAsOpenRequests() {
     ModalDialogCanceller canceller;
     auto s = StartApp(dir_.filePath("drop.ini"));

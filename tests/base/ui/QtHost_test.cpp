@@ -1,12 +1,93 @@
+#include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <thread>
 
 #include "base/MessageLineStore.h"
 #include "base/PseudoRandom.h"
 #include "ui/RecordingQtHost.h"
+
+namespace {
+
+// Acts on the modal windows as they come up, one step each, in order: a step returns false to wait for the
+// next window. The window each step saw is recorded by its title and text.
+class ModalScript : public QObject {
+ public:
+  using Step = std::function<bool(QWidget*)>;
+  explicit ModalScript(std::deque<Step> steps) : steps_(std::move(steps)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_ || steps_.empty()) return;
+      if (!steps_.front()(modal)) return;
+      last_ = modal;
+      if (auto* box = qobject_cast<QMessageBox*>(modal))
+        seen.push_back(box->text());
+      else
+        seen.push_back(modal->windowTitle());
+      steps_.pop_front();
+    });
+    timer_.start(20);
+  }
+  bool Done() const { return steps_.empty(); }
+  QStringList seen;
+
+ private:
+  std::deque<Step> steps_;
+  QTimer timer_;
+  QWidget* last_ = nullptr;
+};
+
+// Types a name into a save dialog and presses Return there.
+ModalScript::Step TypeName(const QString& name) {
+  return [name](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) return false;
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (edit == nullptr) return false;
+    edit->setText(name);
+    QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+    return true;
+  };
+}
+
+ModalScript::Step PressOnBox(Qt::Key key) {
+  return [key](QWidget* modal) {
+    if (qobject_cast<QMessageBox*>(modal) == nullptr) return false;
+    QTimer::singleShot(0, modal, [modal, key] { QTest::keyClick(modal, key); });
+    return true;
+  };
+}
+
+ModalScript::Step ClickButton(const QString& label) {
+  return [label](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return false;
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == label) QTimer::singleShot(0, button, [button] { button->click(); });
+    return true;
+  };
+}
+
+ModalScript::Step CancelDialog() {
+  return [](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) return false;
+    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    return true;
+  };
+}
+
+}  // namespace
 
 class QtHostTest : public QObject {
   Q_OBJECT
@@ -139,6 +220,61 @@ class QtHostTest : public QObject {
     const int ticksAtKill = ticks.load();
     QCoreApplication::processEvents();
     QCOMPARE(ticks.load(), ticksAtKill);
+  }
+
+  // A name typed without the extension gets it inside the dialog, so the dialog asks before an existing file
+  // is replaced; Return there keeps the file.
+  void saveDialogAddsTheExtensionBeforeAskingToReplace() {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir dir;
+    QtHost host(dir.filePath("profile.ini"));
+    QFile existing(dir.filePath("cell.dat"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("recorded");
+    existing.close();
+    FileChoiceRequest request{"Data File to write ...", dir.filePath("data-1.dat").toStdString(), "dat",
+                              "Data files (*.dat);;All files (*)"};
+    {
+      ModalScript script({TypeName("cell"), PressOnBox(Qt::Key_Return), CancelDialog()});
+      QVERIFY(!host.ChooseFileToSave(request).has_value());
+      QVERIFY(script.Done());
+      QCOMPARE(script.seen.size(), 3);
+      QVERIFY2(script.seen[1].contains("cell.dat already exists"), qPrintable(script.seen.join(" | ")));
+    }
+    {
+      ModalScript script({TypeName("cell"), ClickButton("&Yes")});
+      QCOMPARE(host.ChooseFileToSave(request), std::optional<std::string>(dir.filePath("cell.dat").toStdString()));
+      QVERIFY(script.Done());
+    }
+    {
+      ModalScript script({TypeName("sub/../fresh")});
+      QVERIFY(QDir(dir.path()).mkdir("sub"));
+      QCOMPARE(host.ChooseFileToSave(request), std::optional<std::string>(dir.filePath("fresh.dat").toStdString()));
+      QCOMPARE(script.seen.size(), 1);  // no question for a new file
+    }
+  }
+
+  // Return never chooses the answer that goes ahead: a yes/no question answers no, a choice its default.
+  void returnChoosesTheSafeAnswer() {
+    QTemporaryDir dir;
+    QtHost host(dir.filePath("profile.ini"));
+    {
+      ModalScript script({PressOnBox(Qt::Key_Return)});
+      QVERIFY(!host.Confirm("Really delete all data?"));
+      QVERIFY(script.Done());
+    }
+    {
+      ModalScript script({PressOnBox(Qt::Key_Return)});
+      QVERIFY(!host.AskYesNo("Please confirm", "Overwrite the existing file with this modified one?"));
+    }
+    {
+      ModalScript script({PressOnBox(Qt::Key_Return)});
+      QCOMPARE(host.AskChoice("Please confirm", "Close anyway?", {"Close and lose data", "Cancel"}, 1), 1);
+    }
+    {
+      ModalScript script({ClickButton("&Yes")});
+      QVERIFY(host.Confirm("Really delete sweep?"));
+    }
   }
 
   void randomAndClocks() {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ using Selection = FileCommands::TreeSelection;
 using Running = AcquisitionGuard::Running;
 
 constexpr const char* kNoFileYet = "You have first to create/open a data file. Then you can recover the data.";
+constexpr const char* kNotOnDisk = "The data in memory are not saved on disk.\n";
+constexpr int kDiscardChoice = 0;
+constexpr int kCancelChoice = 1;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,6 +67,20 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
   void (*previousHandler_)(int);
+};
+
+// The process's working folder while it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 struct RecordingViews : DocumentViews {
@@ -130,6 +148,17 @@ class DocumentTest : public ::testing::Test {
   }
 
   SettingsRecord& Settings() { return settings.Current(); }
+
+  // The question before data on no disk go: its text, and Cancel as the safe default; the last one asked.
+  void ExpectDiscardQuestion(const std::string& question, const std::string& discard) {
+    const auto choices = host.ChoiceRequests();
+    ASSERT_FALSE(choices.empty());
+    const auto& asked = choices.back();
+    EXPECT_EQ(asked.caption, "Please confirm");
+    EXPECT_EQ(asked.text, kNotOnDisk + question);
+    EXPECT_EQ(asked.buttons, (std::vector<std::string>{discard, "Cancel"}));
+    EXPECT_EQ(asked.defaultButton, kCancelChoice);
+  }
 
   FakeHost host;
   TempDir dir;
@@ -226,6 +255,7 @@ TEST_F(DocumentTest, NewWithUnsavedSeriesCancelledSaveStillAsksForTheNewFile) {
   EXPECT_FALSE(document.FileChosen());
   const std::string fresh = dir.File("fresh.dat");
   host.CancelFileChoice();
+  host.AnswerChoice(kDiscardChoice);
   ChooseNew(fresh);
 
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR: DATA NOT SAVED"});
@@ -236,6 +266,7 @@ TEST_F(DocumentTest, NewWithUnsavedSeriesCancelledSaveStillAsksForTheNewFile) {
     EXPECT_EQ(request.defaultExtension, "dat");
     EXPECT_EQ(request.initialPath, "data-1.dat") << "data.dat holds series";
   }
+  ExpectDiscardQuestion("Discard them and start the new file?", "Discard them");
   EXPECT_TRUE(Contains(host.Lines(), "New file opened: " + fresh));
   ASSERT_NE(document.Current(), nullptr);
   EXPECT_EQ(document.Current()->SeriesCount(), 0);
@@ -312,6 +343,7 @@ TEST_F(DocumentTest, DeletingSeriesAndAllDataAsksFirst) {
   EXPECT_EQ(choices[0].caption, "Delete Series Dialog");
   EXPECT_EQ(choices[0].text, "Really delete series 1\nWhich has 3 entries?");
   EXPECT_EQ(choices[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(choices[0].defaultButton, 1) << "Return keeps the series";
 
   ASSERT_NE(Record(2), nullptr);
   const std::int64_t secondBytes = document.Current()->SeriesAt(1)->DataBytes();
@@ -449,52 +481,75 @@ TEST_F(DocumentTest, SaveIntoAVanishedFolderReportsAndKeepsTheData) {
   EXPECT_TRUE(document.DataModified());
   EXPECT_EQ(document.Current()->SeriesCount(), 1);
 
-  // Closing after a failed save lets the user keep the window, else the data go.
-  host.ClearReports();
-  host.AnswerNo();
-  EXPECT_FALSE(commands.CloseDocument());
-  EXPECT_EQ(host.TextsOf(Kind::Confirm),
-            std::vector<std::string>{"The data could not be saved. Close anyway and lose them?"});
-  host.AnswerYes();
+  // Closing after a failed save lets the user keep the window (Cancel, or the box closed), else the data go.
+  for (const int answer : {kCancelChoice, -1}) {
+    host.ClearReports();
+    if (answer >= 0) host.AnswerChoice(answer);
+    EXPECT_FALSE(commands.CloseDocument());
+    ExpectDiscardQuestion("Close anyway and lose them?", "Close and lose them");
+  }
+  host.AnswerChoice(kDiscardChoice);
   EXPECT_TRUE(commands.CloseDocument());
 }
 
-TEST_F(DocumentTest, DamagedFileLeavesAnEmptyDocument) {
+// A file that cannot be read changes nothing in memory: the data and the title stay those of the file open
+// before, and a line says where and why reading stopped.
+TEST_F(DocumentTest, DamagedFileLeavesTheDocumentAsItWasAndSaysWhy) {
   const std::string good = ReadAll(WriteDataFile("good.dat", 3));
+  const std::string open = WriteDataFile("open.dat", 2);
+  Open(open, OpenMode::kModify);
+  const DataFile* before = document.Current();
+  const std::int64_t bytes = document.DataBytes();
   const struct {
     const char* name;
     std::string bytes;
+    std::string diagnosis;
   } files[] = {
-      {"garbage.dat", "Quarbel and then nothing that makes sense"},
-      {"truncated.dat", good.substr(0, good.size() / 2)},
-      {"empty.dat", ""},
+      // " and" read as the version
+      {"garbage.dat", "Quarbel and then nothing that makes sense",
+       "garbage.dat: its format version is 1684955424, which this program does not read"},
+      // cut where the second series' stimulation flag begins
+      {"truncated.dat", good.substr(0, good.size() / 2),
+       "truncated.dat: reading stopped at byte " + GroupedDigits(good.size() / 2) +
+           ", in the stimulation of series 2 of 3: 4 bytes were needed there, but the file ends at byte " +
+           GroupedDigits(good.size() / 2) + " — the file is cut short"},
+      {"empty.dat", "", "empty.dat: the file is 0 bytes long, too short for a data file"},
   };
   for (const auto& damaged : files) {
     const std::string path = dir.File(damaged.name);
     std::ofstream(path, std::ios::binary) << damaged.bytes;
     host.ClearReports();
     Open(path, OpenMode::kModify);
-    EXPECT_TRUE(Contains(host.Alerts(), "ERROR IN READING FILE")) << damaged.name;
-    ASSERT_NE(document.Current(), nullptr) << damaged.name;
-    EXPECT_EQ(document.Current()->SeriesCount(), 0) << damaged.name;
-    EXPECT_EQ(document.DataBytes(), 0) << damaged.name;
-    EXPECT_TRUE(document.OpenedFromDisk()) << "a later save asks before replacing " << damaged.name;
-    EXPECT_EQ(views.titles.back(), "Quarbel - " + path);
+    EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR IN READING FILE"}) << damaged.name;
+    const auto lines = host.Lines();
+    ASSERT_EQ(lines.size(), 2u) << damaged.name;
+    EXPECT_EQ(lines[0], "Reading from file (modify): " + path);
+    EXPECT_EQ(lines[1], damaged.diagnosis);
+    EXPECT_EQ(document.Current(), before) << damaged.name;
+    EXPECT_EQ(document.DataBytes(), bytes) << damaged.name;
+    EXPECT_EQ(document.Path().FullPath(), open) << damaged.name;
+    EXPECT_EQ(views.titles.back(), "Quarbel - " + open) << damaged.name;
     EXPECT_EQ(ReadAll(path), damaged.bytes);
   }
-  EXPECT_EQ(views.used, std::vector<std::string>{}) << "damaged files are not remembered as recent";
+  EXPECT_EQ(views.used, std::vector<std::string>{open}) << "damaged files are not remembered as recent";
 }
 
-TEST_F(DocumentTest, UnreadablePathLeavesAnEmptyDocument) {
-  Open(WriteDataFile("cell.dat", 1), OpenMode::kModify);
+TEST_F(DocumentTest, UnreadablePathLeavesTheDocumentAsItWas) {
+  const std::string cell = WriteDataFile("cell.dat", 1);
+  Open(cell, OpenMode::kModify);
   host.ClearReports();
   const std::string missing = dir.File("missing.dat");
   Open(missing, OpenMode::kReadOnly);
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"could not open file for input in OnFileOpen"});
-  EXPECT_TRUE(Contains(host.Lines(), "Reading from file (read only): " + missing));
+  EXPECT_EQ(host.Lines(),
+            (std::vector<std::string>{"Reading from file (read only): " + missing,
+                                      "missing.dat: the file cannot be opened: No such file or directory"}));
   ASSERT_NE(document.Current(), nullptr);
-  EXPECT_EQ(document.Current()->SeriesCount(), 0);
-  EXPECT_EQ(document.Path().FullPath(), missing);
+  EXPECT_EQ(document.Current()->SeriesCount(), 1);
+  EXPECT_EQ(document.Current()->readOnly, 0);
+  EXPECT_EQ(document.Path().FullPath(), cell);
+  EXPECT_EQ(views.titles.back(), "Quarbel - " + cell);
+  EXPECT_EQ(Settings().storeOnFile, 1);
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_EQ(views.unusable, std::vector<std::string>{missing}) << "dropped from the recent files";
 
@@ -592,14 +647,17 @@ TEST_F(DocumentTest, AutomaticSavesAfterTheSeriesAndAtClose) {
   EXPECT_TRUE(commands.CloseDocument());
   EXPECT_EQ(SeriesOnDisk(path), 2);
 
-  // Unnamed data at close: the save dialog; cancelling it closes with the alert.
+  // Unnamed data at close: the save dialog; cancelling it shows the alert and asks before the data go.
   DataDocument other(host, settings, modified);
   FileCommands otherCommands(other, AcquisitionGuard());
   ASSERT_NE(other.FileForSweep(true, kSampleBytes), nullptr);
   other.Current()->AddSeries(MakeSeries(1, 1, 8, false, false));
   host.ClearReports();
-  EXPECT_TRUE(otherCommands.CloseDocument());
+  EXPECT_FALSE(otherCommands.CloseDocument());
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR: DATA NOT SAVED"});
+  ExpectDiscardQuestion("Close anyway and lose them?", "Close and lose them");
+  host.AnswerChoice(kDiscardChoice);
+  EXPECT_TRUE(otherCommands.CloseDocument());
 }
 
 TEST_F(DocumentTest, AskingForADataFileGivesAnEmptyNamedOne) {
@@ -629,4 +687,174 @@ TEST_F(DocumentTest, ModifiedFlagCanBeSharedWithTheRecordingThreads) {
   shared = false;
   EXPECT_FALSE(alone.DataModified());
   EXPECT_FALSE(alone.HoldsUnsavedData());
+}
+
+TEST_F(DocumentTest, StartUpRemovesTheTemporariesOfKilledSavesInTheDataFolder) {
+  const std::string stale = dir.File(".cell.dat.quarbel-save-k1Lled");
+  std::ofstream(stale, std::ios::binary) << "half a data file";
+  const std::string kept = WriteDataFile("cell.dat", 1);
+  host.WriteProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry, dir.Path());
+  DataDocument started(host, settings);
+  started.ReadDirectoryFromProfile();
+  EXPECT_EQ(started.Path().Directory(), dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(SeriesOnDisk(kept), 1);
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
+}
+
+TEST_F(DocumentTest, RelativePathsAreTakenFromTheWorkingFolder) {
+  const std::string path = WriteDataFile("potassium.dat", 2);
+  std::filesystem::create_directory(dir.File("sub"));
+  WorkingFolder inDataFolder(dir.Path());
+  for (const char* named : {"potassium.dat", "./potassium.dat", "sub/../potassium.dat", "sub//..//potassium.dat"}) {
+    host.ClearReports();
+    commands.OpenNamedFile(named);
+    EXPECT_TRUE(host.Alerts().empty()) << named;
+    ASSERT_NE(document.Current(), nullptr) << named;
+    EXPECT_EQ(document.Current()->SeriesCount(), 2) << named;
+    EXPECT_EQ(document.Path().FullPath(), path) << named;
+    EXPECT_TRUE(Contains(host.Lines(), "Reading from file (read only): " + path)) << named;
+    EXPECT_EQ(views.titles.back(), "Quarbel - " + path) << named;
+    EXPECT_EQ(views.used.back(), path) << named;
+    EXPECT_EQ(host.ProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry), dir.Path()) << named;
+  }
+
+  // A name typed into a dialog of a host that gives it back as typed.
+  host.AnswerFile("sub/fresh.dat");
+  commands.NewFile();
+  EXPECT_EQ(document.Path().FullPath(), dir.File("sub/fresh.dat"));
+  EXPECT_EQ(document.Path().Directory(), dir.File("sub"));
+  ASSERT_NE(Record(1), nullptr);
+  commands.SaveUpdate();
+  EXPECT_EQ(SeriesOnDisk(dir.File("sub/fresh.dat")), 1);
+
+  // A folder entry of the profile that is relative.
+  host.WriteProfileString(DataFilePath::kProfileSection, DataFilePath::kProfileEntry, "sub/");
+  DataDocument started(host, settings);
+  started.ReadDirectoryFromProfile();
+  EXPECT_EQ(started.Path().Directory(), dir.File("sub"));
+}
+
+// New and Open after a save that did not happen ask before the data in memory go; Cancel keeps the data and
+// their naming, whatever was chosen meanwhile.
+TEST_F(DocumentTest, NewAndOpenAskBeforeDataOnNoDiskGo) {
+  const std::string other = WriteDataFile("other.dat", 1);
+  ASSERT_NE(Record(2), nullptr);
+  const DataFile* recorded = document.Current();
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    const char* question;
+  } commandsThatDrop[] = {
+      {"new", [&] { ChooseNew(dir.File("fresh.dat")); }, "Discard them and start the new file?"},
+      {"open", [&] { Open(other, OpenMode::kModify); }, "Discard them and show the file just read?"},
+      {"named", [&] { commands.OpenNamedFile(other); }, "Discard them and show the file just read?"},
+  };
+  for (const auto& c : commandsThatDrop) {
+    for (const int answer : {kCancelChoice, -1}) {
+      host.ClearReports();
+      host.CancelFileChoice();  // the save comes first and is cancelled
+      if (answer >= 0) host.AnswerChoice(answer);
+      c.command();
+      ExpectDiscardQuestion(c.question, "Discard them");
+      EXPECT_EQ(document.Current(), recorded) << c.what;
+      EXPECT_EQ(document.Current()->SeriesCount(), 1) << c.what;
+      EXPECT_TRUE(document.DataModified()) << c.what;
+      EXPECT_FALSE(document.FileChosen()) << c.what;
+      EXPECT_EQ(views.titles.back(), "Quarbel - /data.dat") << c.what;
+      EXPECT_FALSE(Contains(host.Lines(), "New file opened: " + dir.File("fresh.dat"))) << c.what;
+    }
+  }
+  EXPECT_TRUE(views.used.empty()) << "the file read and dropped is not a recent file";
+
+  // A save that failed half-way asks the same before the file read replaces the data.
+  host.AnswerFile(dir.File("saved-once.dat"));
+  commands.SaveAs();
+  ASSERT_NE(Record(1), nullptr);
+  host.ClearReports();
+  host.AnswerChoice(kDiscardChoice);
+  {
+    FileSizeLimit limit(16);
+    host.AnswerFile(other);
+    commands.OnFileOpen(OpenMode::kReadOnly);
+  }
+  EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR: DATA NOT SAVED"});
+  ExpectDiscardQuestion("Discard them and show the file just read?", "Discard them");
+  EXPECT_EQ(document.Path().FullPath(), other);
+  EXPECT_EQ(document.Current()->SeriesCount(), 1);
+  EXPECT_EQ(document.Current()->readOnly, 1);
+
+  // Nothing unsaved: nothing asked.
+  host.ClearReports();
+  ChooseNew(dir.File("fresh.dat"));
+  EXPECT_TRUE(host.ChoiceRequests().empty());
+}
+
+// At exit, No to the overwrite question of a file opened to be modified is not the end of the new series.
+TEST_F(DocumentTest, ClosingAfterDecliningTheOverwriteAsksBeforeTheSeriesGo) {
+  const std::string path = WriteDataFile("cell.dat", 1);
+  Open(path, OpenMode::kModify);
+  ASSERT_NE(Record(2), nullptr);
+  host.ClearReports();
+  host.AnswerNo();
+  host.AnswerChoice(kCancelChoice);
+  EXPECT_FALSE(commands.CloseDocument());
+  EXPECT_EQ(host.TextsOf(Kind::Confirm),
+            std::vector<std::string>{"Overwrite the existing file with this modified one?"});
+  ExpectDiscardQuestion("Close anyway and lose them?", "Close and lose them");
+  EXPECT_EQ(document.Current()->SeriesCount(), 2);
+  EXPECT_EQ(SeriesOnDisk(path), 1);
+
+  host.AnswerYes();
+  EXPECT_TRUE(commands.CloseDocument()) << "saved: nothing more to ask";
+  EXPECT_EQ(SeriesOnDisk(path), 2);
+  EXPECT_EQ(host.ChoiceRequests().size(), 1u);
+}
+
+// The data-file question after a failed open: the file chosen is the one recorded into, and said so.
+TEST_F(DocumentTest, AFileChosenForWritingAfterAFailedOpenIsRecordedInto) {
+  const std::string damaged = dir.File("damaged.dat");
+  std::ofstream(damaged, std::ios::binary) << "Quarbel\x03";
+  commands.OpenNamedFile(damaged);
+  EXPECT_EQ(host.Alerts(), std::vector<std::string>{"ERROR IN READING FILE"});
+  EXPECT_EQ(document.Current(), nullptr);
+  EXPECT_EQ(Settings().storeOnFile, 1) << "nothing read only is open";
+
+  host.ClearReports();
+  host.AnswerFile(damaged);
+  ASSERT_TRUE(commands.AskForDataFile());
+  ASSERT_NE(document.Current(), nullptr);
+  EXPECT_EQ(document.Current()->readOnly, 0);
+  EXPECT_EQ(Settings().storeOnFile, 1);
+  EXPECT_EQ(host.Lines(),
+            (std::vector<std::string>{"New file opened: " + damaged,
+                                      "This file could not be read (damaged.dat: the file is 8 bytes long, too short "
+                                      "for a data file): the data recorded now replace it when they are saved."}));
+  ASSERT_NE(Record(2), nullptr);
+  EXPECT_EQ(document.Current()->SeriesCount(), 1);
+
+  // Its first save asks before it is replaced.
+  host.ClearReports();
+  host.AnswerNo();
+  commands.SaveUpdate();
+  EXPECT_EQ(host.TextsOf(Kind::Confirm),
+            std::vector<std::string>{"Overwrite the existing file with this modified one?"});
+  EXPECT_EQ(ReadAll(damaged), "Quarbel\x03");
+  host.AnswerYes();
+  commands.SaveUpdate();
+  EXPECT_EQ(SeriesOnDisk(damaged), 1);
+
+  // With a file open read only, the question gives a new file to store into, not storing into nothing.
+  Open(WriteDataFile("look.dat", 2), OpenMode::kReadOnly);
+  EXPECT_EQ(Settings().storeOnFile, 0);
+  EXPECT_TRUE(Contains(host.Lines(), "Storing is off while a file is open read only."));
+  host.AnswerFile(dir.File("day.dat"));
+  ASSERT_TRUE(commands.AskForDataFile());
+  EXPECT_EQ(document.Current()->readOnly, 0);
+  EXPECT_EQ(document.Current()->SeriesCount(), 0);
+  EXPECT_FALSE(document.OpenedFromDisk());
+  EXPECT_EQ(Settings().storeOnFile, 1);
+  ASSERT_NE(Record(1), nullptr);
+  commands.SaveUpdate();
+  EXPECT_EQ(SeriesOnDisk(dir.File("day.dat")), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,15 @@ TEST(RecentFileList, KeepsNineNewestFirstWithoutDuplicatesAcrossRestarts) {
   third.Load(host);
   EXPECT_EQ(third.Files().size(), 8u);
   EXPECT_EQ(host.ProfileString("Recent File List", "File9"), "");
+}
+
+TEST(RecentFileList, KeepsAbsolutePaths) {
+  RecentFileList list;
+  list.Add("/data//day1/../cells.dat");
+  list.Add("cells.dat");
+  list.Add("");
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(list.Files(), (std::vector<std::string>{here + "/cells.dat", "/data/cells.dat"}));
+  list.Add("/data/cells.dat");
+  EXPECT_EQ(list.Files().size(), 2u) << "the same file under another spelling is one entry";
 }
