@@ -90,8 +90,10 @@ class ModalAlertHost : public ScriptedQtHost {
   }
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override {
     if (alertOpen_) askedUnderAnAlert.push_back(request.title);
+    // The main window's title; the model window is a main window too, hidden until shown.
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (qobject_cast<QMainWindow*>(widget) != nullptr) titlesWhenAsked.push_back(widget->windowTitle());
+      if (qobject_cast<QMainWindow*>(widget) != nullptr && widget->isVisible())
+        titlesWhenAsked.push_back(widget->windowTitle());
     return ScriptedQtHost::ChooseFileToSave(request);
   }
 
