@@ -109,8 +109,11 @@ void FrontPanelCore::RefreshReadings() {
   Keep(values_.voltageReading, std::round(voltage * 1e4) / 1e4);
   RefreshGainsAndParameters();
   if (!sealTestButtonDown_) {
-    Keep(values_.currentA, ReadVolts(settings.channelDescriptors[0].adc) / values_.gains[0] * s);
-    if (std::fabs(values_.currentA) > 1e-50) Keep(values_.resistanceOhm, values_.voltageReading / values_.currentA);
+    const double current = ReadVolts(settings.channelDescriptors[0].adc) / values_.gains[0] * s;
+    if (std::isfinite(current)) {
+      values_.currentA = current;
+      if (std::fabs(current) > 1e-50) Keep(values_.resistanceOhm, values_.voltageReading / current);
+    }
   }
   if (!AcquisitionRuns()) zapRunning_ = false;
   // The tone accompanies the seal test only.
