@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <limits>
 
 #include "analysis/ui/RSealWnd.h"
@@ -18,13 +19,16 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr FrontPanelCore::Parameter kParameterOrder[] = {
     FrontPanelCore::Parameter::Bandwidth, FrontPanelCore::Parameter::Temperature, FrontPanelCore::Parameter::UserParam1,
     FrontPanelCore::Parameter::UserParam2};
+// Object names, and the labels unless a user parameter has a name of its own.
 constexpr const char* kParameterNames[] = {"Bandwidth", "Temperature", "User Param 1", "User Param 2"};
+constexpr const char* kParameterLabels[] = {"Bandw.", "Temp.", "Param 1", "Param 2"};
+constexpr int kFieldWidth = 96;
 
 QuarbelText* Field(NumericField field, const char* name, bool editable, QWidget* parent) {
   auto* box = new QuarbelText(std::move(field), parent);
   box->setObjectName(name);
   box->setFixedHeight(kRowHeight);
-  box->setMinimumWidth(70);
+  box->setFixedWidth(kFieldWidth);
   if (!editable) {
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
@@ -76,10 +80,15 @@ Params::~Params() = default;
 
 void Params::Build() {
   inner_ = new QWidget(this);
-  auto* grid = new QGridLayout(inner_);
-  grid->setContentsMargins(4, 4, 4, 4);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(3);
+  auto* rows = new QVBoxLayout(inner_);
+  rows->setContentsMargins(4, 4, 4, 4);
+  rows->setSpacing(3);
+  auto* readingsGrid = new QGridLayout;
+  auto* settingsGrid = new QGridLayout;
+  for (QGridLayout* grid : {readingsGrid, settingsGrid}) {
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+  }
 
   // The seal test and its switches.
   auto* buttons = new QHBoxLayout;
@@ -104,7 +113,7 @@ void Params::Build() {
   for (QWidget* widget : std::initializer_list<QWidget*>{sealTest_, calcRsCm_, playSound_, clip_})
     buttons->addWidget(widget);
   buttons->addStretch();
-  grid->addLayout(buttons, 0, 0, 1, 6);
+  rows->addLayout(buttons);
 
   // The readings.
   voltage_ = Field(NumericField::Real(-kLargest, kLargest), "Voltage", false, inner_);
@@ -118,9 +127,11 @@ void Params::Build() {
       {Label("I", inner_), current_}, {Label("R", inner_), resistance_}, {Label("V", inner_), voltage_},
       {noiseLabel_, noise_},          {Label("Rs", inner_), rs_},        {Label("Cm", inner_), cm_}};
   for (int i = 0; i < 6; ++i) {
-    grid->addWidget(readings[i].first, 1 + i / 3, 2 * (i % 3));
-    grid->addWidget(readings[i].second, 1 + i / 3, 2 * (i % 3) + 1);
+    readingsGrid->addWidget(readings[i].first, i / 3, 2 * (i % 3));
+    readingsGrid->addWidget(readings[i].second, i / 3, 2 * (i % 3) + 1);
   }
+  readingsGrid->setColumnStretch(6, 1);
+  rows->addLayout(readingsGrid);
 
   // The active channel's gain and the four parameters, editable.
   gainLabel_ = Label("Gain", inner_);
@@ -137,10 +148,11 @@ void Params::Build() {
   connect(down, &QPushButton::clicked, this, [this] { core_.StepGain(LookupTable::Direction::Down); });
   gainRow->addWidget(up);
   gainRow->addWidget(down);
-  grid->addWidget(gainLabel_, 3, 0);
-  grid->addLayout(gainRow, 3, 1, 1, 3);
+  gainRow->addStretch();
+  settingsGrid->addWidget(gainLabel_, 0, 0);
+  settingsGrid->addLayout(gainRow, 0, 1, 1, 3);
   for (int i = 0; i < kParameters; ++i) {
-    parameterLabels_[i] = Label(kParameterNames[i], inner_);
+    parameterLabels_[i] = Label(kParameterLabels[i], inner_);
     parameters_[i] = Field(NumericField::Real(-kLargest, kLargest), kParameterNames[i], true, inner_);
     const FrontPanelCore::Parameter parameter = kParameterOrder[i];
     QuarbelText* field = parameters_[i];
@@ -148,10 +160,12 @@ void Params::Build() {
       core_.SetParameter(parameter, value);
       field->SetValue(core_.ParameterValue(parameter));
     });
-    const int row = 4 + i / 2;
-    grid->addWidget(parameterLabels_[i], row, 2 * (i % 2));
-    grid->addWidget(parameters_[i], row, 2 * (i % 2) + 1);
+    const int row = 1 + i / 2;
+    settingsGrid->addWidget(parameterLabels_[i], row, 2 * (i % 2));
+    settingsGrid->addWidget(parameters_[i], row, 2 * (i % 2) + 1);
   }
+  settingsGrid->setColumnStretch(4, 1);
+  rows->addLayout(settingsGrid);
 
   // The zap and its fields.
   zapRow_ = new QWidget(inner_);
@@ -189,9 +203,8 @@ void Params::Build() {
   zapLayout->addWidget(Label("mV", zapRow_));
   addScaleButtons("v", "^", &FrontPanelCore::ScaleZapAmplitude);
   zapLayout->addStretch();
-  grid->addWidget(zapRow_, 6, 0, 1, 6);
-  grid->setRowStretch(7, 1);
-  grid->setColumnStretch(6, 1);
+  rows->addWidget(zapRow_);
+  rows->addStretch();
   setWidget(inner_);
 }
 
@@ -237,7 +250,7 @@ void Params::ShowParameters() {
   for (int i = 0; i < kParameters; ++i) {
     const ChannelDescriptor& descriptor = ParameterDescriptor(settings, i);
     const QString name =
-        (i >= 2 && !descriptor.name.empty()) ? QString::fromStdString(descriptor.name) : QString(kParameterNames[i]);
+        (i >= 2 && !descriptor.name.empty()) ? QString::fromStdString(descriptor.name) : QString(kParameterLabels[i]);
     parameterLabels_[i]->setText(QString("%1 (%2)").arg(name, QString::fromStdString(descriptor.unit)));
     ShowUnlessFocused(parameters_[i], core_.ParameterValue(kParameterOrder[i]));
   }
