@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -33,7 +34,10 @@ std::optional<double> NextNumber(std::string_view text, std::size_t& position) {
   return negative ? -value : value;
 }
 
+// Only a regular file: a device or a pipe named by a settings file would never end or never answer.
 std::optional<std::string> ReadText(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   std::string text;

@@ -22,8 +22,8 @@ class LookupTable {
   explicit LookupTable(std::vector<Pair> pairs);
 
   // Reads whitespace-separated numbers two at a time as (x, y) pairs, up to the first text that is no finite
-  // number. An empty path gives none silently; a file that cannot be opened or holds no complete pair shows its
-  // message and "Error loading table" in alert boxes and gives none.
+  // number. An empty path gives none silently; a file that cannot be opened (or is no regular file) or holds no
+  // complete pair shows its message and "Error loading table" in alert boxes and gives none.
   static std::unique_ptr<LookupTable> Load(const std::string& path, HostPort& host);
 
   // The y of the first pair (in stored order) whose x is below volts, else that of the last pair; 0 when empty.

@@ -69,6 +69,12 @@ TEST_F(TableFiles, UnreadableTablesShowTheirMessageAndGiveNone) {
   host.ClearReports();
   EXPECT_EQ(LookupTable::Load("", host), nullptr);  // no table named: no message
   EXPECT_TRUE(host.Alerts().empty());
+  // A device or a folder is no table (reading /dev/zero would never end).
+  for (const std::string& path : {std::string("/dev/zero"), dir.Path()}) {
+    host.ClearReports();
+    EXPECT_EQ(LookupTable::Load(path, host), nullptr);
+    EXPECT_EQ(host.Alerts(), (std::vector<std::string>{"could not fopen file", kTableError}));
+  }
 }
 
 TEST_F(TableFiles, ReadingStopsAtTheFirstTextThatIsNoNumber) {
