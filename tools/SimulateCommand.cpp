@@ -13,6 +13,7 @@
 #include "base/FileHandle.h"
 #include "base/TextCase.h"
 #include "data/DataFile.h"
+#include "model/DescriptorFormula.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
@@ -56,7 +57,7 @@ bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost
     Error("cannot open settings file " + path + ": " + std::strerror(errno));
     return false;
   }
-  const bool read = settings.ReadFromFile(stream, path, host);
+  const bool read = settings.ReadFromFile(stream, path, host, DescriptorFormula::Prepare);
   std::fclose(stream);
   if (!read) Error("settings file " + path + " could not be read");
   return read;

@@ -22,6 +22,7 @@ RecordingReadings RigFrame::Readings() const {
   const int channels = std::min<int>(QrSeries::kMaxChannels, SettingsRecord::kChannelDescriptors);
   for (int channel = 0; channel < channels; ++channel)
     readings.channelGain[channel] = settings.channelDescriptors[channel].LastValue();
+  TakeParameterReadings(readings, settings);
   return readings;
 }
 
@@ -31,4 +32,4 @@ void RigFrame::FillSeriesHeader(QrSeries& seriesTemplate) {
 
 void RigFrame::FillSweepReadings(Sweep& sweep) { ::FillSweepReadings(sweep, Settings(), Readings()); }
 
-double RigFrame::TemperatureReading() { return Settings().temperature.LastValue(); }
+double RigFrame::TemperatureReading() { return Readings().temperatureC; }

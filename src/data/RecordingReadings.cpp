@@ -5,17 +5,24 @@
 
 #include "settings/SettingsRecord.h"
 
+void TakeParameterReadings(RecordingReadings& readings, const SettingsRecord& settings) {
+  readings.bandwidthHz = settings.bandwidth.LastValue();
+  readings.temperatureC = settings.temperature.LastValue();
+  readings.userParam1 = settings.userParam1.LastValue();
+  readings.userParam2 = settings.userParam2.LastValue();
+}
+
 void FillSeriesHeader(QrSeries& series, const SettingsRecord& settings, const RecordingReadings& readings,
                       const SystemTime& now) {
   series.holdingPotentialMv = readings.holdingPotentialMv;
   series.NumberOfChannels = std::clamp(settings.numberOfChannels, 1, QrSeries::kMaxChannels);
   series.averagingCount = std::max(1, settings.averageCount);
   series.voltageReading = readings.voltageReading;
-  series.bandwidthHz = settings.bandwidth.LastValue();
+  series.bandwidthHz = readings.bandwidthHz;
   series.resistanceReadingOhm = readings.resistanceReadingOhm;
-  series.temperatureC = settings.temperature.LastValue();
-  series.userParam1 = settings.userParam1.LastValue();
-  series.userParam2 = settings.userParam2.LastValue();
+  series.temperatureC = readings.temperatureC;
+  series.userParam1 = readings.userParam1;
+  series.userParam2 = readings.userParam2;
   series.SetUserParam1Name(settings.userParam1.name);
   series.SetUserParam2Name(settings.userParam2.name);
   series.SetUserParam1Unit(settings.userParam1.unit);

@@ -1,5 +1,11 @@
 #include "settings/ChannelDescriptor.h"
 
+#include <cmath>
+
+#include "base/HostPort.h"
+
+ChannelDescriptor::~ChannelDescriptor() = default;
+
 ChannelDescriptor ChannelDescriptor::DefaultForChannel(int index) {
   ChannelDescriptor descriptor;
   descriptor.adc = 2 * index;
@@ -19,13 +25,58 @@ ChannelDescriptor ChannelDescriptor::DefaultForParameter(const std::string& unit
   return descriptor;
 }
 
-void ChannelDescriptor::Prepare(HostPort&) {}
+void ChannelDescriptor::Prepare(HostPort& host, const EquationCompiler& compile) {
+  table_.reset();
+  if (sourceKind == kSourceAdc && !LoadTable(host)) sourceKind = kSourceDefault;
+  if (sourceKind == kSourceValue) LoadTable(host);
+  if (sourceKind == kSourceEquation && !CompileEquation(compile, host) && compile)
+    host.Alert("ERROR IN FUNCTION STRING");
+}
 
 void ChannelDescriptor::PrepareWith(const DescriptorPreparer& prepare, HostPort& host) {
   if (prepare)
     prepare(*this, host);
   else
     Prepare(host);
+}
+
+bool ChannelDescriptor::LoadTable(HostPort& host) {
+  table_ = LookupTable::Load(tableOrEquation, host);
+  return table_ != nullptr;
+}
+
+bool ChannelDescriptor::CompileEquation(const EquationCompiler& compile, HostPort& host) {
+  equation_ = compile ? compile(tableOrEquation, host) : nullptr;
+  return equation_ != nullptr;
+}
+
+double ChannelDescriptor::CurrentValue(const AdcVoltageReader& readVolts) {
+  double result = defaultValue;
+  switch (sourceKind) {
+    case kSourceValue:
+      result = value;
+      break;
+    case kSourceAdc: {
+      const double volts = readVolts ? readVolts(sourceAdc) : 0.0;
+      result = table_ ? table_->Lookup(volts) : 0.0;
+      break;
+    }
+    case kSourceEquation: {
+      if (!equation_) return defaultValue;
+      const double volts = readVolts ? readVolts(sourceAdc) : 0.0;
+      result = equation_->ValueAt(volts);
+      if (!std::isfinite(result)) return currentValue;
+      break;
+    }
+    default:
+      break;
+  }
+  currentValue = result;
+  return result;
+}
+
+double ChannelDescriptor::Step(double from, LookupTable::Direction direction) const {
+  return table_ ? table_->Step(from, direction) : from;
 }
 
 void ChannelDescriptor::CopyStoredFields(const ChannelDescriptor& other) {

@@ -1,23 +1,31 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "settings/DescriptorEquation.h"
+#include "settings/LookupTable.h"
 
 class ChannelDescriptor;
 class HostPort;
 
-// Prepares one descriptor after it was read; lets a layer above the settings supply the preparation.
+// Prepares one descriptor after it was read; lets a layer above the settings supply the preparation (the
+// application's prepares with the function parser's equations).
 using DescriptorPreparer = std::function<void(ChannelDescriptor& descriptor, HostPort& host)>;
+// Volts at an ADC input from one reading; 0 without an interface.
+using AdcVoltageReader = std::function<double(int adcInput)>;
 
-// How the current value of a channel gain or an auxiliary reading is obtained. The stored fields are
-// written to the settings file in declaration order. The prepared state (current value, and the loaded
-// table and compiled equation once descriptors are prepared) is never stored and never copied: a copy
-// takes the stored fields only and keeps its own prepared state.
+// How the current value of a channel gain or an auxiliary reading is obtained: the default, the value field, or a
+// telegraph voltage read on an ADC input and mapped through a lookup table or an equation. The stored fields are
+// written to the settings file in declaration order. The prepared state (current value, loaded table, compiled
+// equation) is never stored and never copied: a copy takes the stored fields only and keeps its own prepared state.
 class ChannelDescriptor {
  public:
   enum SourceKind { kSourceDefault = 0, kSourceValue = 1, kSourceAdc = 2, kSourceEquation = 3 };
 
   ChannelDescriptor() = default;
+  ~ChannelDescriptor();
   ChannelDescriptor(const ChannelDescriptor& other) { CopyStoredFields(other); }
   ChannelDescriptor& operator=(const ChannelDescriptor& other) {
     if (this != &other) CopyStoredFields(other);
@@ -28,15 +36,34 @@ class ChannelDescriptor {
   static ChannelDescriptor DefaultForChannel(int index);  // index 0..15
   static ChannelDescriptor DefaultForParameter(const std::string& unit);
 
-  // Loads the table or compiles the equation named by the stored fields. Called for every descriptor
-  // just read from a settings file; does nothing yet.
-  void Prepare(HostPort& host);
-  // The given preparation, or Prepare when it is empty.
+  // After the descriptor was read from a settings file or edited: drops the table; kind "ADC" loads the table
+  // named by the text and becomes "Default" when that fails; kind "Value" loads it too (a failure shows its
+  // messages and changes nothing else); kind "Eqn." compiles the text with compile, and a text that does not
+  // compile shows the alert "ERROR IN FUNCTION STRING" and leaves no equation. Without a compiler an "Eqn."
+  // descriptor keeps no equation and evaluates to its default.
+  void Prepare(HostPort& host, const EquationCompiler& compile = {});
+  // The given preparation, or Prepare without a compiler when it is empty.
   void PrepareWith(const DescriptorPreparer& prepare, HostPort& host);
+  // The table named by the text in place of the loaded one (none when it cannot be loaded; its messages shown).
+  bool LoadTable(HostPort& host);
+  // The equation compiled from the text in place of any earlier one; false (no equation, no message) when the
+  // text does not compile or there is no compiler. The caller reports the failure its own way.
+  bool CompileEquation(const EquationCompiler& compile, HostPort& host);
+
+  // Evaluates the source and keeps the result as the current value: the default; the value field for "Value";
+  // for "ADC" the voltage at the source ADC looked up in the table; for "Eqn." the equation at that voltage. An
+  // "Eqn." descriptor without an equation gives its default and keeps its current value; an equation whose result
+  // is not a finite number keeps the current value and gives it.
+  double CurrentValue(const AdcVoltageReader& readVolts);
+  // The neighbouring table value of value (LookupTable::Step); value itself without a table.
+  double Step(double value, LookupTable::Direction direction) const;
 
   // The value as the settings give it without a new telegraph reading: the Default or Value field for those
   // kinds; for "ADC" and "Eqn." the result of the last evaluation, or the default before there was one.
   double LastValue() const;
+
+  const LookupTable* Table() const { return table_.get(); }
+  bool HasEquation() const { return equation_ != nullptr; }
 
   // --- stored fields, in file order
   std::string name;  // label, not edited by the dialogs
@@ -54,4 +81,7 @@ class ChannelDescriptor {
 
  private:
   void CopyStoredFields(const ChannelDescriptor& other);
+
+  std::unique_ptr<LookupTable> table_;
+  std::unique_ptr<DescriptorEquation> equation_;
 };

@@ -27,6 +27,8 @@ class SettingsSets {
 
   // Preparation of the descriptors read from a file (tables, equations); ChannelDescriptor::Prepare when unset.
   void SetDescriptorPreparer(DescriptorPreparer prepare) { prepare_ = std::move(prepare); }
+  // The same preparation for a descriptor edited in a dialog.
+  void PrepareDescriptor(ChannelDescriptor& descriptor) { descriptor.PrepareWith(prepare_, host_); }
 
   SettingsRecord& Current() { return sets_[currentIndex_]; }
   const SettingsRecord& Current() const { return sets_[currentIndex_]; }

@@ -192,6 +192,7 @@ TEST(DataModel, FillSeriesHeaderTakesSettingsAndReadings) {
   readings.channelGain[1] = 0.0;  // no gain known: the factor stays
   readings.channelGain[2] = 5.0;  // not an active channel
   readings.fullScaleVolts = 10.24;
+  TakeParameterReadings(readings, settings);
 
   QrSeries series;
   series.ScaleFactor[1] = 0.5;

@@ -11,7 +11,7 @@ class ScriptedViewServices : public MainViewServices {
   std::function<bool()> askForDataFile;
   std::function<void()> printDataSize;
   std::function<bool()> otherAcquisitionExists;
-  std::function<void()> startSealTest;
+  std::function<bool()> startSealTest;
   std::function<void()> refreshReadings;
   std::function<void()> startGapFree;
   std::function<void(int)> openStimulationEditor;
@@ -49,9 +49,7 @@ class ScriptedViewServices : public MainViewServices {
     if (printDataSize) printDataSize();
   }
   bool OtherAcquisitionExists() override { return otherAcquisitionExists && otherAcquisitionExists(); }
-  void StartSealTest() override {
-    if (startSealTest) startSealTest();
-  }
+  bool StartSealTest() override { return startSealTest && startSealTest(); }
   void ReleaseSealTestButton() override {}
   void RepaintFrontPanel() override {}
   void RefreshReadings() override {

@@ -46,6 +46,11 @@ void AcquisitionCommands::Refresh() {
   if (hooks_.refreshControls) hooks_.refreshControls();
 }
 
+void AcquisitionCommands::ShowRecordedChannels() {
+  const int channels = context_.settings.Current().numberOfChannels;
+  if (channels != display_.DisplayedChannels()) display_.SetDisplayedChannelCount(channels);
+}
+
 void AcquisitionCommands::StartAfterSealTest(int timerId, std::function<void()> action) {
   Break();
   auto retries = std::make_shared<int>(0);
@@ -77,8 +82,7 @@ bool AcquisitionCommands::StartSequence(int index) {
   }
   if (!selector_.MakeCurrent(index)) return false;
   if (hooks_.relabelSequences) hooks_.relabelSequences();
-  const int channels = context_.settings.Current().numberOfChannels;
-  if (channels != display_.DisplayedChannels()) display_.SetDisplayedChannelCount(channels);
+  ShowRecordedChannels();
   state_.notStoredShown = false;
   state_.averageProgressText.clear();
   QrStimulation* sequence = ListItemAt(context_.stimulation.list, index);
@@ -163,7 +167,11 @@ bool AcquisitionCommands::ToggleStore() {
 
 void AcquisitionCommands::SealTest() {
   if (Idle()) {
-    services_.StartSealTest();
+    ShowRecordedChannels();
+    if (!services_.StartSealTest()) return;
+    KillRefreshTimer();
+    state_.runningLamp = true;
+    Refresh();
   } else if (SealTestRunning()) {
     services_.ReleaseSealTestButton();
     Break();

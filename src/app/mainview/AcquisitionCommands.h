@@ -88,6 +88,8 @@ class AcquisitionCommands {
  private:
   void Refresh();
   void StartAfterSealTest(int timerId, std::function<void()> action);
+  // The trace windows are laid out again when the number of channels changed.
+  void ShowRecordedChannels();
 
   MainViewContext& context_;
   MainViewServices& services_;

@@ -32,8 +32,9 @@ class MainViewServices {
   virtual void PrintDataSize() = 0;
   // A gap-free recording or continuous seal-test thread exists besides the pulsed one.
   virtual bool OtherAcquisitionExists() = 0;
-  // Front panel: start the seal test and press its button; release its button; repaint the panel.
-  virtual void StartSealTest() = 0;
+  // Front panel: start the seal test and press its button (true when it started); release its button; repaint
+  // the panel.
+  virtual bool StartSealTest() = 0;
   virtual void ReleaseSealTestButton() = 0;
   virtual void RepaintFrontPanel() = 0;
   // Refresh timer work of other parts: front-panel readings, digital outputs, digital-input triggers.
@@ -58,7 +59,7 @@ class NoViewServices : public MainViewServices {
   bool AskForDataFile() override { return false; }
   void PrintDataSize() override {}
   bool OtherAcquisitionExists() override { return false; }
-  void StartSealTest() override {}
+  bool StartSealTest() override { return false; }
   void ReleaseSealTestButton() override {}
   void RepaintFrontPanel() override {}
   void RefreshReadings() override {}

@@ -2,8 +2,11 @@
 
 #include "base/HostPort.h"
 #include "base/PathNames.h"
+#include "model/DescriptorFormula.h"
 
 QuarbelCore::QuarbelCore(HostPort& host) : host_(host), settings_(host) {
+  // Descriptors read from settings files get their tables and the function parser's equations.
+  settings_.SetDescriptorPreparer(DescriptorFormula::Prepare);
   windowMessages_.Register(WindowMessageTable::kMessageLineWaiting,
                            [this](std::intptr_t ticket) { messages_.TakeHandedOver(ticket); });
   modelEditor_.Guard().SetModelInUseQuery([this] { return workersRunning_ && workersRunning_(); });

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "analysis/FrontPanelCore.h"
+#include "analysis/ui/Params.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
+#include "app/ui/FrontPanelPane.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/ViewCommands.h"
@@ -42,19 +45,21 @@ class BreakOnClose : public QObject {
 };
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
-// the data-size line; every other part is listed as absent here until it is built.
+// the data-size line, the front panel starts the seal test and takes the readings; every other part is listed as
+// absent here until it is built.
 class FrameViewServices : public NoViewServices {
  public:
-  FrameViewServices(FileCommands& files, DataDocument& data) : files_(files), data_(data) {}
+  FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel)
+      : files_(files), data_(data), panel_(panel) {}
 
   bool Has(ViewService service) const override {
     switch (service) {
       case ViewService::DataFileQuestion:
       case ViewService::DataSizeLine:
-        return true;
-      case ViewService::OtherAcquisitions:
       case ViewService::FrontPanel:
       case ViewService::Readings:
+        return true;
+      case ViewService::OtherAcquisitions:
       case ViewService::DigitalOutputs:
       case ViewService::DigitalInputTriggers:
       case ViewService::GapFree:
@@ -67,10 +72,18 @@ class FrameViewServices : public NoViewServices {
   }
   bool AskForDataFile() override { return files_.AskForDataFile(); }
   void PrintDataSize() override { data_.PrintDataSize(); }
+  bool StartSealTest() override { return panel_.Core().StartSealTest(); }
+  void ReleaseSealTestButton() override { panel_.Core().ReleaseSealTestButton(); }
+  void RepaintFrontPanel() override { panel_.Widget()->ShowValues(); }
+  void RefreshReadings() override {
+    panel_.Core().RefreshReadings();
+    panel_.Core().ShowValues();
+  }
 
  private:
   FileCommands& files_;
   DataDocument& data_;
+  FrontPanelPane& panel_;
 };
 
 }  // namespace
@@ -92,6 +105,7 @@ MainViewPane::~MainViewPane() {
   core_.SetInterfaceStarter({});
   acquisition_->Shutdown(Pump);
   delete view_;  // before what its core works on
+  panel_.reset();
 }
 
 void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
@@ -101,12 +115,14 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
   data.ShareModifiedFlag(acquisition.State().dataModified);
 
+  panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
   view_ = new CQuarbelView(
       MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
                       acquisition.Stimulation(), acquisition.Pulsed(), core_.WindowMessages(), data.CurrentSlot()},
-      std::make_unique<FrameViewServices>(document.Commands(), data));
+      std::make_unique<FrameViewServices>(document.Commands(), data, *panel_));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
+  panel_->Attach(frame, view);
   frame.ReplacePane(FrameInterface::MainView, view_);
   // After a file command the view shows no sweep and its controls what the command left (storing).
   CQuarbelView* shown = view_;

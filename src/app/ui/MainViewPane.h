@@ -6,13 +6,14 @@ class CQuarbelDoc;
 class FrameInterface;
 class CQuarbelView;
 class FrameAcquisition;
+class FrontPanelPane;
 class HostPort;
 class QObject;
 class QuarbelCore;
 class ViewCommands;
 
-// The main frame's recording side and its main view: created before the frame starts the interface
-// (Prepare), put into the main-view pane once the document exists (Attach), started at the first drawing,
+// The main frame's recording side with its main view and front panel: created before the frame starts the
+// interface (Prepare), put into their panes once the document exists (Attach), started at the first drawing,
 // and taken down, threads joined, before the document goes.
 class MainViewPane {
  public:
@@ -26,11 +27,13 @@ class MainViewPane {
 
   FrameAcquisition& Acquisition() { return *acquisition_; }
   CQuarbelView* View() const { return view_; }
+  FrontPanelPane* FrontPanel() const { return panel_.get(); }
 
  private:
   QuarbelCore& core_;
   HostPort& host_;
   std::unique_ptr<FrameAcquisition> acquisition_;
+  std::unique_ptr<FrontPanelPane> panel_;  // after the threads, before the acquisition
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
   QObject* closeFilter_ = nullptr;

@@ -169,6 +169,35 @@ TEST_F(MainViewCommandsTest, NotStoredSeriesIsShownAsSuch) {
   EXPECT_FALSE(rig.currentFile);
 }
 
+TEST_F(MainViewCommandsTest, SealTestCommandStartsThroughTheFrontPanelAndBreaksWhenPressedAgain) {
+  Settings().numberOfChannels = 2;
+  QrStimulation* testPulse = ListItemAt(rig.stimulation.list, 1);
+  int starts = 0;
+  rig.services.startSealTest = [&] {
+    ++starts;
+    return rig.control.StartSealTest(testPulse);
+  };
+  Commands().SealTest();
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(Commands().SealTestRunning());
+  EXPECT_TRUE(rig.core.State().runningLamp);
+  EXPECT_FALSE(rig.host.TimerRunning(AcquisitionCommands::kRefreshTimer));
+  EXPECT_EQ(rig.core.Display().DisplayedChannels(), 2);
+  rig.RunFor(5);
+  Commands().SealTest();  // pressed again: broken
+  EXPECT_FALSE(Commands().SealTestRunning());
+  ASSERT_TRUE(rig.RunUntilIdle());
+  EXPECT_FALSE(rig.core.State().runningLamp);
+  EXPECT_TRUE(rig.host.TimerRunning(AcquisitionCommands::kRefreshTimer));
+  EXPECT_FALSE(rig.currentFile);  // nothing stored
+
+  // A front panel that does not start leaves the view idle.
+  rig.services.startSealTest = [] { return false; };
+  Commands().SealTest();
+  EXPECT_FALSE(rig.core.State().runningLamp);
+  EXPECT_TRUE(rig.host.TimerRunning(AcquisitionCommands::kRefreshTimer));
+}
+
 TEST_F(MainViewCommandsTest, SequenceButtonDuringASealTestStartsFiftyMillisecondsLater) {
   // A seal test as the front panel starts it.
   ASSERT_TRUE(rig.control.StartSealTest(ListItemAt(rig.stimulation.list, 1)));
