@@ -154,6 +154,32 @@ class FigureTest : public QObject {
     QVERIFY(dark > 1000);
     QVERIFY2(matched >= dark * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(matched).arg(dark)));
   }
+
+  // "quarbel-tool figure" draws what the application draws for the same series, pixel for pixel.
+  void theToolsFigureIsTheApplications() {
+    const std::string data = folder_.File("steps.dat");
+    std::string error;
+    QCOMPARE(file_->SaveToPath(data, host_, error), DataFile::SaveResult::kSaved);
+    const QString toolPng = Path("tool.png");
+    QProcess tool;
+    tool.start(QStringLiteral(QUARBEL_TOOL),
+               {QStringLiteral("figure"), QString::fromStdString(data), QStringLiteral("--series"), QStringLiteral("1"),
+                QStringLiteral("-o"), toolPng});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    FakeHost host;
+    SettingsSets defaults(host);  // the tool draws with the default settings
+    ViewFigure figure(host, defaults);
+    const QString appPng = Path("application.png");
+    QCOMPARE(FigureFile::Save(figure, Content(), appPng), QString());
+    const QImage fromTool(toolPng);
+    const QImage fromApplication(appPng);
+    QVERIFY(!fromTool.isNull());
+    QCOMPARE(fromTool.size(), fromApplication.size());
+    QVERIFY(DarkPixels(fromApplication) > 1000);
+    QVERIFY(fromTool.convertToFormat(QImage::Format_RGB32) == fromApplication.convertToFormat(QImage::Format_RGB32));
+  }
 };
 
 QTEST_MAIN(FigureTest)
