@@ -1,7 +1,6 @@
 #include "acq/AcquireThread.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -75,24 +74,10 @@ AcquireThread::AcquireThread(const AcquisitionContext& context)
 
 AcquireThread::~AcquireThread() { Join(); }
 
-void AcquireThread::Start() {
-  thread_ = std::thread([this] { Run(); });
-}
-
-bool AcquireThread::WaitForEnd(int timeoutMs) {
-  std::unique_lock lock(endMutex_);
-  return endSignal_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_.load(); });
-}
-
-void AcquireThread::Join() {
-  if (thread_.joinable()) thread_.join();
-}
-
-void AcquireThread::Run() {
-  RunSeries();
-  std::lock_guard lock(endMutex_);
-  ended_ = true;
-  endSignal_.notify_all();
+bool AcquireThread::Start() {
+  if (worker_.Start([this] { RunSeries(); })) return true;
+  seriesEnded_ = true;
+  return false;
 }
 
 void AcquireThread::Line(const std::string& text) {

@@ -2,13 +2,11 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "acq/AcquisitionContext.h"
+#include "acq/WorkerThread.h"
 #include "base/HostPort.h"
 #include "settings/SettingsRecord.h"
 
@@ -28,17 +26,17 @@ class AcquireThread {
   AcquireThread(const AcquireThread&) = delete;
   AcquireThread& operator=(const AcquireThread&) = delete;
 
-  void Start();
+  // false when the thread could not be created.
+  bool Start();
   // The series has ended (its end messages may still be in delivery).
   bool SeriesEnded() const { return seriesEnded_.load(); }
   // The thread function has returned; Join then does not block.
-  bool Ended() const { return ended_.load(); }
+  bool Ended() const { return worker_.Ended(); }
   // Waits up to timeoutMs of real time for the thread function to return.
-  bool WaitForEnd(int timeoutMs);
-  void Join();
+  bool WaitForEnd(int timeoutMs) { return worker_.WaitForEnd(timeoutMs); }
+  void Join() { worker_.Join(); }
 
  private:
-  void Run();
   void RunSeries();
   void MainLoop();
   void AnnounceSeries();
@@ -69,11 +67,7 @@ class AcquireThread {
   const SettingsRecord* settings_ = nullptr;
   SettingsRecord defaultSettings_;
 
-  std::thread thread_;
   std::atomic<bool> seriesEnded_{false};
-  std::atomic<bool> ended_{false};
-  std::mutex endMutex_;
-  std::condition_variable endSignal_;
 
   bool sealTest_ = false;
   QrStimulation* sequence_ = nullptr;
@@ -111,4 +105,5 @@ class AcquireThread {
   bool drawPending_ = false;
   std::array<std::int32_t, kMaxChannels> drawPosition_{};
   QrSeries* storeSeries_ = nullptr;
+  WorkerThread worker_;  // last: joined before the members it uses go
 };

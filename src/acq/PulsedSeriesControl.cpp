@@ -31,10 +31,6 @@ bool PulsedSeriesControl::AcquisitionRunning() const {
 }
 
 bool PulsedSeriesControl::Start(QrStimulation* sequence, bool sealTest) {
-  Reap();
-  // A thread whose series has ended may still be delivering its last message (this may be its handler).
-  if (thread_) ending_.push_back(std::move(thread_));
-
   AcquisitionState& state = context_.state;
   const SettingsRecord* settings = context_.settings ? context_.settings() : nullptr;
   const SettingsRecord defaults;
@@ -47,41 +43,26 @@ bool PulsedSeriesControl::Start(QrStimulation* sequence, bool sealTest) {
   state.averageProgress = 0;
   state.fastSealTest = sealTest && settings->fastSealTest != 0;
   state.SetPulsedSealTestRunning(false);
-  thread_ = std::make_unique<AcquireThread>(context_);
+  // A thread whose series has ended may still be delivering its last message (this may be its handler).
+  AcquireThread& thread = threads_.Replace(std::make_unique<AcquireThread>(context_));
   state.SetPulsedSealTestRunning(sealTest);
-  thread_->Start();
-  return true;
+  if (thread.Start()) return true;
+  state.SetPulsedSealTestRunning(false);
+  context_.host.WriteLine("Could not create acquisition thread");
+  return false;
 }
 
-bool PulsedSeriesControl::SeriesRunning() const { return thread_ && !thread_->SeriesEnded(); }
-
-bool PulsedSeriesControl::Reap() {
-  std::erase_if(ending_, [](const std::unique_ptr<AcquireThread>& thread) {
-    if (!thread->Ended()) return false;
-    thread->Join();
-    return true;
-  });
-  if (thread_ && thread_->Ended()) {
-    thread_->Join();
-    thread_.reset();
-  }
-  return !thread_ && ending_.empty();
+bool PulsedSeriesControl::SeriesRunning() const {
+  const AcquireThread* thread = threads_.Current();
+  return thread != nullptr && !thread->SeriesEnded();
 }
+
+bool PulsedSeriesControl::Reap() { return threads_.Reap(); }
 
 void PulsedSeriesControl::RequestBreak() {
   if (SeriesRunning()) context_.state.breakRequest = true;
 }
 
 void PulsedSeriesControl::Shutdown(const std::function<void()>& pumpUserInterface) {
-  if (Reap()) return;
-  context_.state.shuttingDown = true;
-  context_.state.breakRequest = true;
-  if (thread_) ending_.push_back(std::move(thread_));
-  for (auto& thread : ending_) {
-    if (pumpUserInterface) {
-      while (!thread->WaitForEnd(1)) pumpUserInterface();
-    }
-    thread->Join();
-  }
-  ending_.clear();
+  threads_.Shutdown(context_.state, pumpUserInterface);
 }

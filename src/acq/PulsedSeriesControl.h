@@ -1,21 +1,16 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "acq/AcquireThread.h"
 #include "acq/AcquisitionContext.h"
+#include "acq/WorkerSlot.h"
 
-class AcquireThread;
 class QrStimulation;
 
 // The main view's side of a pulsed series and of the front panel's pulsed seal test: it checks that no
 // acquisition runs, hands the sequence and the average count to the acquisition state, starts the
-// AcquireThread and reaps it. Everything runs on the user-interface thread.
-//
-// A thread sends its last message (1026) while it is still running, so the handler of that message must not
-// wait for it: Reap() only joins threads whose function has returned, and a start from within that handler
-// keeps the ending thread aside until it has returned.
+// AcquireThread and reaps it (see WorkerSlot). Everything runs on the user-interface thread.
 class PulsedSeriesControl {
  public:
   explicit PulsedSeriesControl(const AcquisitionContext& context);
@@ -46,6 +41,5 @@ class PulsedSeriesControl {
   bool AcquisitionRunning() const;
 
   AcquisitionContext context_;
-  std::unique_ptr<AcquireThread> thread_;
-  std::vector<std::unique_ptr<AcquireThread>> ending_;
+  WorkerSlot<AcquireThread> threads_;
 };

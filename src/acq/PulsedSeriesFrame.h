@@ -9,11 +9,14 @@ class QrSeries;
 class QrStimulation;
 class Sweep;
 
-// One completed (averaged) sweep handed to the online analysis: per channel a block of `points` raw samples,
-// channel c at samples + c * points.
+// One completed (averaged) sweep, or one chunk of a gap-free recording, handed to the online analysis: per
+// channel a block of `points` raw samples, channel c at samples + c * points; interleaved, point i of channel c
+// at samples + i * channels + c. A gap-free chunk comes interleaved and without a sequence.
 struct SweepAnalysisRequest {
   const QrStimulation* sequence = nullptr;
   SystemTime sweepStart;
+  bool gapFree = false;
+  bool interleaved = false;
   int points = 0;
   int channels = 0;
   const std::int16_t* samples = nullptr;
@@ -24,8 +27,8 @@ struct SweepAnalysisRequest {
   double temperature = 0.0;
 };
 
-// What a pulsed series needs from the main frame. Every member is called on the acquisition thread while the
-// series runs, so an implementation touches nothing that the user-interface thread changes unguarded.
+// What a pulsed series or a gap-free recording needs from the main frame. Every member is called on the acquisition
+// thread while the series runs, so an implementation touches nothing that the user-interface thread changes unguarded.
 // The defaults stand for a frame without front panel, motor controller, digital inputs or online analysis.
 class PulsedSeriesFrame {
  public:
@@ -45,6 +48,6 @@ class PulsedSeriesFrame {
   virtual void SetCurrentSequenceIndex(int /*index*/) {}
   // Polled before every sweep (command triggers on the digital inputs).
   virtual void PollDigitalInputs() {}
-  // The online analysis of a completed sweep; returns its summary line, empty for none.
+  // The online analysis of a completed sweep or gap-free chunk; returns its summary line, empty for none.
   virtual std::string AnalyseSweep(const SweepAnalysisRequest& /*request*/) { return {}; }
 };

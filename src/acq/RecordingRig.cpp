@@ -19,21 +19,29 @@ RecordingRig::~RecordingRig() {
 
 void RecordingRig::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
                                     std::atomic<std::int64_t>* dataByteCount) {
-  if (pulsed_) return;
+  if (pulsed_ || gapFree_) return;
   currentFile_ = &currentFile;
   unsavedFile_ = &unsavedFile;
   dataBytes_ = dataByteCount;
 }
 
+AcquisitionContext RecordingRig::Context() {
+  return AcquisitionContext{host_,         state_,          adda_,     buffers_,
+                            *frame_,       seriesTemplate_, settings_, stimulation_.list,
+                            *currentFile_, *unsavedFile_,   dataBytes_};
+}
+
 PulsedSeriesControl& RecordingRig::Pulsed() {
-  if (!pulsed_) {
-    pulsed_ = std::make_unique<PulsedSeriesControl>(AcquisitionContext{host_, state_, adda_, buffers_, *frame_,
-                                                                       seriesTemplate_, settings_, stimulation_.list,
-                                                                       *currentFile_, *unsavedFile_, dataBytes_});
-  }
+  if (!pulsed_) pulsed_ = std::make_unique<PulsedSeriesControl>(Context());
   return *pulsed_;
+}
+
+GapFreeControl& RecordingRig::GapFree() {
+  if (!gapFree_) gapFree_ = std::make_unique<GapFreeControl>(Context());
+  return *gapFree_;
 }
 
 void RecordingRig::Shutdown(const std::function<void()>& pump) {
   if (pulsed_) pulsed_->Shutdown(pump);
+  if (gapFree_) gapFree_->Shutdown(pump);
 }

@@ -7,6 +7,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/GapFreeControl.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/RigFrame.h"
 #include "data/QrSeries.h"
@@ -18,7 +19,8 @@ class HostPort;
 class PulsedSeriesFrame;
 
 // Everything a recording runs on, wired once: the acquisition state, the AD/DA layer, the working buffers, the
-// stimulation list, the series template, the data-file slots and the pulsed-series control on top. The
+// stimulation list, the series template, the data-file slots and, on top, the pulsed-series and gap-free
+// controls. The
 // application, the headless program, the tests and the benchmarks all record through one. Back-ends are
 // registered with Interface() by the owner; the offline emulation needs none.
 class RecordingRig {
@@ -34,7 +36,7 @@ class RecordingRig {
   RecordingRig& operator=(const RecordingRig&) = delete;
 
   // The series store into these slots (a data document's) instead of the rig's own; call before the first
-  // use of Pulsed().
+  // use of Pulsed() or GapFree().
   void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
                         std::atomic<std::int64_t>* dataByteCount);
 
@@ -46,6 +48,7 @@ class RecordingRig {
   QrSeries& SeriesTemplate() { return seriesTemplate_; }
   RigFrame& Frame() { return ownFrame_; }
   PulsedSeriesControl& Pulsed();
+  GapFreeControl& GapFree();
   // The current data file the series store into, and the stored byte count (the rig's own slots unless
   // connected elsewhere).
   std::unique_ptr<DataFile>& CurrentFile() { return *currentFile_; }
@@ -72,4 +75,7 @@ class RecordingRig {
   std::unique_ptr<DataFile>* unsavedFile_ = &ownUnsavedFile_;
   std::atomic<std::int64_t>* dataBytes_ = &ownDataBytes_;
   std::unique_ptr<PulsedSeriesControl> pulsed_;
+  std::unique_ptr<GapFreeControl> gapFree_;
+
+  AcquisitionContext Context();
 };

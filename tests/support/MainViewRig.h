@@ -24,10 +24,11 @@ class MainViewParts {
   ~MainViewParts() {
     host.Release();
     control.Shutdown([this] { host.PumpMessages(); });
+    gapFree.Shutdown([this] { host.PumpMessages(); });
   }
 
   MainViewContext Context() {
-    return MainViewContext{host, settings, state, buffers, adda, stimulation, control, messages, currentFile};
+    return MainViewContext{host, settings, state, buffers, adda, stimulation, control, gapFree, messages, currentFile};
   }
 
   // Steps the clock until idle() holds and every thread is reaped.
@@ -51,6 +52,7 @@ class MainViewParts {
   std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
   std::unique_ptr<DataFile>& unsavedFile = rig.UnsavedFile();
   PulsedSeriesControl& control = rig.Pulsed();
+  GapFreeControl& gapFree = rig.GapFree();
 };
 
 // The parts with the view's core on them.

@@ -13,7 +13,7 @@ class ScriptedViewServices : public MainViewServices {
   std::function<bool()> otherAcquisitionExists;
   std::function<bool()> startSealTest;
   std::function<void()> refreshReadings;
-  std::function<void()> startGapFree;
+  bool gapFree = false;  // the gap-free recording is there
   std::function<void(int)> openStimulationEditor;
   std::function<void(int)> editSettings;
   std::function<std::optional<int>()> selectedSeries;
@@ -31,7 +31,7 @@ class ScriptedViewServices : public MainViewServices {
       case ViewService::Readings:
         return static_cast<bool>(refreshReadings);
       case ViewService::GapFree:
-        return static_cast<bool>(startGapFree);
+        return gapFree;
       case ViewService::StimulationEditor:
         return static_cast<bool>(openStimulationEditor);
       case ViewService::SettingsDialog:
@@ -57,9 +57,6 @@ class ScriptedViewServices : public MainViewServices {
   }
   void RefreshDigitalOutputs() override {}
   void PollDigitalInputTriggers() override {}
-  void StartGapFree() override {
-    if (startGapFree) startGapFree();
-  }
   void EditGapFreeParameters() override {}
   void OpenStimulationEditor(int index) override {
     if (openStimulationEditor) openStimulationEditor(index);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acq/AcquisitionState.h"
+#include "acq/GapFreeControl.h"
 #include "acq/PulsedSeriesControl.h"
 #include "app/mainview/HoldingPotential.h"
 #include "app/mainview/SequenceSelector.h"
@@ -31,8 +32,8 @@ AcquisitionCommands::~AcquisitionCommands() {
 
 bool AcquisitionCommands::Idle() const {
   const AcquisitionState& acquisition = context_.acquisition;
-  if (context_.pulsed.SeriesRunning() || acquisition.pulsedSeriesRunning || acquisition.gapFreeRunning ||
-      acquisition.ContinuousSealTestRunning()) {
+  if (context_.pulsed.SeriesRunning() || context_.gapFree.Recording() || acquisition.pulsedSeriesRunning ||
+      acquisition.gapFreeRunning || acquisition.ContinuousSealTestRunning()) {
     return false;
   }
   return !services_.OtherAcquisitionExists();
@@ -190,11 +191,29 @@ void AcquisitionCommands::OpenStimulationEditor() {
 
 void AcquisitionCommands::StartGapFree() {
   if (!services_.Has(ViewService::GapFree)) return;
-  if (Idle()) {
-    services_.StartGapFree();
-  } else if (SealTestRunning()) {
-    StartAfterSealTest(kGapFreeTimer, [this] { context_.messages.Dispatch(WindowMessageTable::kStartGapFree, 0); });
+  const int channels = context_.settings.Current().numberOfChannels;
+  if (channels != display_.DisplayedChannels()) display_.SetDisplayedChannelCount(channels);
+  if (!Idle()) {
+    if (SealTestRunning())
+      StartAfterSealTest(kGapFreeTimer, [this] { context_.messages.Dispatch(WindowMessageTable::kStartGapFree, 0); });
+    return;
   }
+  // Refused parameters leave the refresh timer running: the holding potential still goes to the interface.
+  if (context_.gapFree.StartRecording() != GapFreeControl::StartResult::kStarted) {
+    state_.gapFreeLamp = false;
+    Refresh();
+    return;
+  }
+  context_.acquisition.ClearSealTestFlags();
+  KillRefreshTimer();
+  state_.gapFreeLamp = true;
+  state_.stopPressed = false;
+  state_.breakPressed = false;
+  state_.holdPressed = false;
+  state_.notStoredShown = false;
+  state_.averageProgressText.clear();
+  display_.ClearScreen();
+  Refresh();
 }
 
 void AcquisitionCommands::AcquisitionFinished() {
@@ -209,6 +228,7 @@ void AcquisitionCommands::AcquisitionFinished() {
   acquisition.hold = false;
   if (acquisition.printDataSize.exchange(false)) services_.PrintDataSize();
   context_.pulsed.Reap();
+  context_.gapFree.Reap();
   Refresh();
   if (whenIdle_ && Idle()) std::exchange(whenIdle_, {})();
 }

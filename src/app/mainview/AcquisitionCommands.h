@@ -63,6 +63,8 @@ class AcquisitionCommands {
   // "Stimulation pulses" and the gap-free button: while a seal test runs it is stopped and the command
   // follows after 50 ms; while another acquisition runs nothing happens.
   void OpenStimulationEditor();
+  // The gap-free button, "Start gap-free recording", Ctrl+G and message 1038: lights the gap-free lamp and
+  // clears the trace windows when the recording starts; refused parameters release the button.
   void StartGapFree();
 
   // --- messages

@@ -5,6 +5,7 @@
 class AcquisitionState;
 class AdDaInterface;
 class DataFile;
+class GapFreeControl;
 class HostPort;
 class PulsedSeriesControl;
 class SettingsSets;
@@ -22,6 +23,7 @@ struct MainViewContext {
   AdDaInterface& adda;
   StimulationStore& stimulation;
   PulsedSeriesControl& pulsed;
+  GapFreeControl& gapFree;
   WindowMessageTable& messages;
   std::unique_ptr<DataFile>& currentFile;
 };

@@ -62,7 +62,7 @@ void MainViewCore::RegisterMessages() {
                  [this](std::intptr_t index) { commands_.StartSequence(static_cast<int>(index)); });
   table.Register(WindowMessageTable::kOpenStimulationEditor,
                  [this](std::intptr_t) { services_->OpenStimulationEditor(context_.stimulation.currentIndex); });
-  table.Register(WindowMessageTable::kStartGapFree, [this](std::intptr_t) { services_->StartGapFree(); });
+  table.Register(WindowMessageTable::kStartGapFree, [this](std::intptr_t) { commands_.StartGapFree(); });
   table.Register(WindowMessageTable::kShowNotStored, [this](std::intptr_t) { commands_.NotStored(); });
   table.Register(WindowMessageTable::kForgetScaling, [this](std::intptr_t) { display_.ForgetScaling(); });
   table.Register(WindowMessageTable::kShowAverageProgress, [this](std::intptr_t) { commands_.AverageProgress(); });

@@ -11,7 +11,7 @@ enum class ViewService {
   Readings,              // RefreshReadings
   DigitalOutputs,        // RefreshDigitalOutputs
   DigitalInputTriggers,  // PollDigitalInputTriggers
-  GapFree,               // StartGapFree, EditGapFreeParameters
+  GapFree,               // the gap-free recording (the view starts it), EditGapFreeParameters
   StimulationEditor,     // OpenStimulationEditor
   SettingsDialog,        // EditSettings
   DataTreeSelection,     // SelectedSeries
@@ -41,8 +41,7 @@ class MainViewServices {
   virtual void RefreshReadings() = 0;
   virtual void RefreshDigitalOutputs() = 0;
   virtual void PollDigitalInputTriggers() = 0;
-  // The gap-free recording and its parameters dialog (right click on the gap-free button).
-  virtual void StartGapFree() = 0;
+  // The gap-free parameters dialog (right click on the gap-free button).
   virtual void EditGapFreeParameters() = 0;
   // The stimulation editor on a sequence of the list.
   virtual void OpenStimulationEditor(int sequenceIndex) = 0;
@@ -65,7 +64,6 @@ class NoViewServices : public MainViewServices {
   void RefreshReadings() override {}
   void RefreshDigitalOutputs() override {}
   void PollDigitalInputTriggers() override {}
-  void StartGapFree() override {}
   void EditGapFreeParameters() override {}
   void OpenStimulationEditor(int) override {}
   void EditSettings(int) override {}

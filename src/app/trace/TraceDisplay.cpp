@@ -217,6 +217,7 @@ void TraceDisplay::AnalyseSweep(const QrSeries& series, const Sweep& sweep, int 
   SweepAnalysisRequest request;
   request.sequence = series.stimulation.get();
   request.sweepStart = sweep.timeStamp;
+  request.gapFree = series.gapFree != 0;
   request.points = points;
   request.channels = channels;
   request.samples = blocks.data();

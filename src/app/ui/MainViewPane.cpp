@@ -45,8 +45,8 @@ class BreakOnClose : public QObject {
 };
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
-// the data-size line, the front panel starts the seal test and takes the readings; every other part is listed as
-// absent here until it is built.
+// the data-size line, the front panel starts the seal test and takes the readings, and the gap-free recording
+// is there; every other part is listed as absent here until it is built.
 class FrameViewServices : public NoViewServices {
  public:
   FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel)
@@ -56,13 +56,13 @@ class FrameViewServices : public NoViewServices {
     switch (service) {
       case ViewService::DataFileQuestion:
       case ViewService::DataSizeLine:
+      case ViewService::GapFree:
       case ViewService::FrontPanel:
       case ViewService::Readings:
         return true;
       case ViewService::OtherAcquisitions:
       case ViewService::DigitalOutputs:
       case ViewService::DigitalInputTriggers:
-      case ViewService::GapFree:
       case ViewService::StimulationEditor:
       case ViewService::SettingsDialog:
       case ViewService::DataTreeSelection:
@@ -116,10 +116,10 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   data.ShareModifiedFlag(acquisition.State().dataModified);
 
   panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
-  view_ = new CQuarbelView(
-      MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
-                      acquisition.Stimulation(), acquisition.Pulsed(), core_.WindowMessages(), data.CurrentSlot()},
-      std::make_unique<FrameViewServices>(document.Commands(), data, *panel_));
+  view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
+                                           acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
+                                           acquisition.Rig().GapFree(), core_.WindowMessages(), data.CurrentSlot()},
+                           std::make_unique<FrameViewServices>(document.Commands(), data, *panel_));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
