@@ -59,6 +59,8 @@ GapFreeControl::StartResult GapFreeControl::StartRecording() {
     return StartResult::kNoMemory;
   }
   state.holdingChanged = false;
+  // The trace windows span one chunk from the view's first drawing on.
+  state.pointsOfSweep = static_cast<std::int32_t>(points);
   // A request made while nothing ran (or as the last acquisition ended) must not end this one.
   state.breakRequest = false;
   state.stopRequest = false;

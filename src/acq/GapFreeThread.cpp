@@ -239,16 +239,22 @@ void GapFreeThread::WriteChunkLine() {
 }
 
 void GapFreeThread::DrawNew(bool filter) {
+  if (CopyNewPoints(filter) && available_ > 1 && !state_.drawingInProgress) Send(kMsgDrawNewPoints);
+}
+
+// The points that arrived since the last copy into the display buffers; with filtering only once there are
+// enough of them for the filter. true when something was copied.
+bool GapFreeThread::CopyNewPoints(bool filter) {
   if (available_ <= 0) {
     for (int c = 0; c < channels_; ++c) state_.lastAvailable[c] = 0;
     copied_ = 0;
-    return;
+    return false;
   }
   const std::int32_t fresh = available_ - copied_;
-  if (fresh <= 0) return;
+  if (fresh <= 0) return false;
   const bool filtering = filter && settings_->filterFrequencyHz > 0.0;
   const double fc = FilterCutoff();
-  if (filtering && fresh < GaussianHalfWidth(fc)) return;
+  if (filtering && fresh < GaussianHalfWidth(fc)) return false;
   const std::int16_t* chunk = Chunk().data();
   const std::int32_t last = available_ - 1;
   for (int c = 0; c < channels_; ++c) {
@@ -259,7 +265,7 @@ void GapFreeThread::DrawNew(bool filter) {
     state_.lastAvailable[c] = last;
   }
   copied_ = available_;
-  if (last > 0 && !state_.drawingInProgress) Send(kMsgDrawNewPoints);
+  return true;
 }
 
 void GapFreeThread::DrawChunk() {
@@ -274,7 +280,7 @@ void GapFreeThread::DrawChunk() {
 // The points available so far as one chunk: drawn, analysed and, when storing, added to the series as a sweep
 // labelled with the pending comment. false when the recording has ended because it could not be stored.
 bool GapFreeThread::StoreChunk(bool filterLast) {
-  DrawNew(filterLast);
+  CopyNewPoints(filterLast);
   if (available_ <= 0) {
     fill_ = 0;
     return true;

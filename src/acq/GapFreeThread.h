@@ -52,6 +52,7 @@ class GapFreeThread {
   void AppendEvent(std::int32_t kind, double atS, const std::string& comment);
   void WriteChunkLine();
   void DrawNew(bool filter);
+  bool CopyNewPoints(bool filter);
   void DrawChunk();
   void EndGapFree();
 

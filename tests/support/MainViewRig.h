@@ -5,6 +5,7 @@
 
 #include "PulsedSeriesRig.h"
 #include "ScriptedViewServices.h"
+#include "acq/GapFreeControl.h"
 #include "app/mainview/MainViewCore.h"
 #include "base/WindowMessageTable.h"
 #include "settings/SettingsSets.h"
@@ -31,13 +32,20 @@ class MainViewParts {
     return MainViewContext{host, settings, state, buffers, adda, stimulation, control, gapFree, messages, currentFile};
   }
 
+  // A pulsed series or a gap-free recording runs.
+  bool Running() const { return control.SeriesRunning() || gapFree.Recording(); }
+
   // Steps the clock until idle() holds and every thread is reaped.
   bool RunUntil(const std::function<bool()>& idle, double maxSimulatedMs = 60000.0) {
-    return StepUntilSeriesEnds(host, control, maxSimulatedMs, idle);
+    return StepUntilEnded(
+        host, [this] { return Running(); }, [this] { return control.Reap() && gapFree.Reap(); }, maxSimulatedMs, idle);
   }
 
-  // Steps the clock for ms while a series runs.
-  void RunFor(double ms) { StepWhileSeriesRuns(host, control, ms); }
+  // Steps the clock for ms while a series or recording runs.
+  void RunFor(double ms) {
+    StepWhileRunning(
+        host, [this] { return Running(); }, ms);
+  }
 
   SteppedHost host;
   SettingsSets settings{host};

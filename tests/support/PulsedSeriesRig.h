@@ -34,12 +34,15 @@
 // its end. So a series runs in simulated time, deterministically to within one step, without real waiting.
 class SteppedHost : public FakeHost {
  public:
+  // The stepping thread's own look (a timer tick of the offline emulation) is no sign that the worker moved on.
   double MonotonicSeconds() override {
-    {
-      std::lock_guard lock(stepMutex_);
-      observed_ = true;
+    if (std::this_thread::get_id() != stepper_.load()) {
+      {
+        std::lock_guard lock(stepMutex_);
+        observed_ = true;
+      }
+      stepSignal_.notify_all();
     }
-    stepSignal_.notify_all();
     return FakeHost::MonotonicSeconds();
   }
 
@@ -61,6 +64,7 @@ class SteppedHost : public FakeHost {
   // Test thread: waits (bounded, real time) until the worker has observed the clock or sleeps on it, or until
   // `quiet` holds, then advances the clock by ms (firing due timers) and delivers queued messages.
   bool Step(double ms, const std::function<bool()>& quiet) {
+    stepper_ = std::this_thread::get_id();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
       PumpMessages();
@@ -105,6 +109,7 @@ class SteppedHost : public FakeHost {
   bool sleeping_ = false;
   bool released_ = false;
   double sleepUntilMs_ = 0.0;
+  std::atomic<std::thread::id> stepper_{};
 };
 
 // A back-end that behaves as the offline emulation (the stimulus recorded on even channels, negated on odd ones,
@@ -212,6 +217,8 @@ class RecordingFrame : public PulsedSeriesFrame {
   int digitalPolls = 0;
   std::vector<int> currentIndices;
   bool writeAnalysisLines = false;
+  // Sees every request while its samples are valid.
+  std::function<void(const SweepAnalysisRequest&)> inspectAnalysis;
 
   double HoldingPotentialMv() override { return holdingMv; }
   void FillSeriesHeader(QrSeries& series) override {
@@ -225,6 +232,7 @@ class RecordingFrame : public PulsedSeriesFrame {
   void PollDigitalInputs() override { ++digitalPolls; }
   std::string AnalyseSweep(const SweepAnalysisRequest& request) override {
     ++sweepsAnalysed;
+    if (inspectAnalysis) inspectAnalysis(request);
     return writeAnalysisLines ? "analysed " + std::to_string(request.sweepIndex) : std::string();
   }
 };
@@ -251,32 +259,46 @@ inline std::unique_ptr<QrStimulation> MakeSequence(const std::string& name,
 // One step of the stepped clock while a series runs.
 inline constexpr double kStepMs = 1.0;
 
-// Steps the stepped clock in 1 ms steps while `control` runs a series, calling eachStep before every step, until
-// no series runs, every thread is reaped (an end message may start the next series) and idle() holds. false when
-// that took more than maxSimulatedMs, or the worker did not react in real time.
-inline bool StepUntilSeriesEnds(SteppedHost& host, PulsedSeriesControl& control, double maxSimulatedMs,
-                                const std::function<bool()>& idle = {}, const std::function<void()>& eachStep = {}) {
+// Steps the stepped clock in 1 ms steps while running() holds, calling eachStep before every step, until nothing
+// runs, reap() has joined every thread (an end message may start the next acquisition) and idle() holds. false
+// when that took more than maxSimulatedMs, or the worker did not react in real time.
+inline bool StepUntilEnded(SteppedHost& host, const std::function<bool()>& running, const std::function<bool()>& reap,
+                           double maxSimulatedMs, const std::function<bool()>& idle = {},
+                           const std::function<void()>& eachStep = {}) {
   const double until = host.NowMs() + maxSimulatedMs;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
-    if (!control.SeriesRunning()) {
+    if (!running()) {
       host.PumpMessages();
-      if (control.Reap() && !control.SeriesRunning() && (!idle || idle())) return true;
+      if (reap() && !running() && (!idle || idle())) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::yield();
       continue;
     }
     if (eachStep) eachStep();
     if (host.NowMs() > until) return false;
-    if (!host.Step(kStepMs, [&control] { return !control.SeriesRunning(); })) return false;
+    if (!host.Step(kStepMs, [&running] { return !running(); })) return false;
   }
+}
+
+// The same for the series of `control`.
+inline bool StepUntilSeriesEnds(SteppedHost& host, PulsedSeriesControl& control, double maxSimulatedMs,
+                                const std::function<bool()>& idle = {}, const std::function<void()>& eachStep = {}) {
+  return StepUntilEnded(
+      host, [&control] { return control.SeriesRunning(); }, [&control] { return control.Reap(); }, maxSimulatedMs, idle,
+      eachStep);
+}
+
+// Steps the stepped clock for ms while running() holds.
+inline void StepWhileRunning(SteppedHost& host, const std::function<bool()>& running, double ms) {
+  const double until = host.NowMs() + ms;
+  while (host.NowMs() < until && running()) host.Step(kStepMs, [&running] { return !running(); });
 }
 
 // Steps the stepped clock for ms while `control` runs a series.
 inline void StepWhileSeriesRuns(SteppedHost& host, PulsedSeriesControl& control, double ms) {
-  const double until = host.NowMs() + ms;
-  while (host.NowMs() < until && control.SeriesRunning())
-    host.Step(kStepMs, [&control] { return !control.SeriesRunning(); });
+  StepWhileRunning(
+      host, [&control] { return control.SeriesRunning(); }, ms);
 }
 
 // Everything a pulsed series touches, wired by the recording rig as the main frame's is, with the test's frame.

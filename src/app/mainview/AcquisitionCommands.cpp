@@ -213,6 +213,8 @@ void AcquisitionCommands::StartGapFree() {
   state_.notStoredShown = false;
   state_.averageProgressText.clear();
   display_.ClearScreen();
+  // The windows are scaled for a chunk at the first drawing, when the recording is shown.
+  display_.ForgetScaling();
   Refresh();
 }
 
