@@ -1,7 +1,9 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,55 +57,78 @@ void Trigger(CMainFrame& frame, const char* menu, const char* text) {
   action->trigger();
 }
 
-}  // namespace
-
-// Ten seconds of gap-free data on the offline interface in the whole application, saved after the recording and
-// read back chunk for chunk.
-class GapFreeRecordingTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void recordedChunksAreSavedAndReadBack() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+// The application on the fast clock and the offline interface, storing into the data file at path, with
+// chunks of 2000 points of two channels that announce themselves and a save after the recording.
+struct GapFreeApp {
+  GapFreeApp(const QTemporaryDir& dir, const std::string& path) {
     {
       QFile profile(dir.filePath("gapfree.ini"));
-      QVERIFY(profile.open(QIODevice::WriteOnly));
-      profile.write("[InterfaceSection]\nInterfaceItem=0\n");
+      if (profile.open(QIODevice::WriteOnly)) profile.write("[InterfaceSection]\nInterfaceItem=0\n");
     }
-    ModalDialogCanceller canceller;
     auto owned = std::make_unique<FastClockHost>(dir.filePath("gapfree.ini"));
-    FastClockHost* host = owned.get();
-    const std::string path = dir.filePath("gapfree.dat").toStdString();
+    host = owned.get();
     host->files.push_back(path);  // the data-file question of the first drawing
-    CQuarbelApp app(std::move(owned), [] { return std::vector<std::string>{"ui_GapFreeRecording_test"}; });
-    QVERIFY(app.Start({"quarbel"}));
-    CMainFrame& frame = *app.MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTRY_COMPARE(frame.windowTitle(), QString::fromStdString("Quarbel - " + path));
-    CQuarbelView* view = frame.MainView().View();
-    QuarbelCore& core = app.Core();
-    SettingsRecord& settings = core.Settings().Current();
+    app = std::make_unique<CQuarbelApp>(std::move(owned),
+                                        [] { return std::vector<std::string>{"ui_GapFreeRecording_test"}; });
+  }
+
+  // Starts the application, records until `chunks` chunks are complete, stops after the next one and waits
+  // until the recording has ended.
+  void Record(const std::string& path, int chunks) {
+    QVERIFY(app->Start({"quarbel"}));
+    frame = app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(frame->windowTitle(), QString::fromStdString("Quarbel - " + path));
+    view = frame->MainView().View();
+    SettingsRecord& settings = app->Core().Settings().Current();
     QCOMPARE(settings.storeOnFile, 1);
     settings.numberOfChannels = 2;
     settings.gapFreeSampleTimeMs = 1.0;
     settings.gapFreeTimeWindowS = 2.0;  // chunks of 2000 points
     settings.noOnlineAnalysis = 1;      // every chunk announces itself
     settings.updateDiskFileAfterEachSeries = 1;
+    if (beforeStart) beforeStart();
 
     QVERIFY(view->Controls().GapFreeButton()->isEnabled());
-    Trigger(frame, "Actions", "Start &gap-free recording");
+    Trigger(*frame, "Actions", "Start &gap-free recording");
     QVERIFY(view->Controls().GapFreeButton()->State());
-    QTRY_VERIFY(HasLine(core, "sweep: 1; "));
-    QTRY_VERIFY_WITH_TIMEOUT(HasLine(core, "sweep: 6; "), 20000);  // five chunks, ten seconds
-    view->Core().Commands().Stop();                                // after the next complete chunk
+    QTRY_VERIFY(HasLine(app->Core(), "sweep: 1; "));
+    const std::string last = "sweep: " + std::to_string(chunks + 1) + "; ";
+    QTRY_VERIFY_WITH_TIMEOUT(HasLine(app->Core(), last), 20000);
+    view->Core().Commands().Stop();  // after the next complete chunk
     QTRY_VERIFY_WITH_TIMEOUT(view->Core().Commands().Idle(), 20000);
     QTRY_VERIFY(!view->Controls().GapFreeButton()->State());
-    QVERIFY(HasLine(core, "Saving on File: " + path));
-    QVERIFY(!HasLine(core, "DATA LOST"));
-    QVERIFY(!HasLine(core, "ERROR"));
-    QVERIFY(host->Alerts().empty());
+    QVERIFY(!HasLine(app->Core(), "DATA LOST"));
+    QVERIFY(!HasLine(app->Core(), "ERROR"));
+  }
 
+  FastClockHost* host = nullptr;
+  std::unique_ptr<CQuarbelApp> app;
+  CMainFrame* frame = nullptr;
+  CQuarbelView* view = nullptr;
+  std::function<void()> beforeStart;
+  ModalDialogCanceller canceller;
+};
+
+}  // namespace
+
+class GapFreeRecordingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Ten seconds of gap-free data in the whole application, saved after the recording and read back chunk for
+  // chunk.
+  void recordedChunksAreSavedAndReadBack() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath("gapfree.dat").toStdString();
+    GapFreeApp s(dir, path);
+    s.Record(path, 5);  // five chunks, ten seconds
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(HasLine(s.app->Core(), "Saving on File: " + path));
+    QVERIFY(s.host->Alerts().empty());
+
+    CMainFrame& frame = *s.frame;
     const DataFile* recorded = frame.Document().Data().Current();
     QVERIFY(recorded != nullptr);
     QCOMPARE(recorded->SeriesCount(), 1);
@@ -116,9 +141,9 @@ class GapFreeRecordingTest : public QObject {
     const Chunks channel1 = ChunksOf(series, 1);
     for (const auto& chunk : channel0) QCOMPARE(chunk.size(), std::size_t{2000});
 
-    host->files.push_back(path);
+    s.host->files.push_back(path);
     Trigger(frame, "File", "&Open read only");
-    QVERIFY(host->Alerts().empty());
+    QVERIFY(s.host->Alerts().empty());
     const DataFile* reopened = frame.Document().Data().Current();
     QVERIFY(reopened != nullptr && reopened != recorded);
     QCOMPARE(reopened->SeriesCount(), 1);
@@ -132,6 +157,25 @@ class GapFreeRecordingTest : public QObject {
     QVERIFY(read.gapFreeEvents != nullptr);
     QCOMPARE(read.gapFreeEvents->kind, std::int32_t{GapFreeParams::kHoldingPotential});
     for (int s = 0; s < chunks; ++s) QCOMPARE(read.SweepAt(s)->sweepNumber, s + 1);
+  }
+
+  // The save after the recording fails (the file's folder has gone): it says so, and the chunks stay in memory
+  // as unsaved data.
+  void failedSaveKeepsTheChunksUnsaved() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("gone"));
+    const std::string path = dir.filePath("gone/gapfree.dat").toStdString();
+    GapFreeApp s(dir, path);
+    s.beforeStart = [&] { QVERIFY(QDir(dir.filePath("gone")).removeRecursively()); };
+    s.Record(path, 1);
+    if (QTest::currentTestFailed()) return;
+    QTRY_VERIFY(!s.host->Alerts().empty());
+    QCOMPARE(s.host->Alerts(), std::vector<std::string>{"ERROR: DATA NOT SAVED"});
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+    CQuarbelDoc& document = s.frame->Document();
+    QVERIFY(document.Data().HoldsUnsavedData());
+    QVERIFY(document.Data().Current()->SeriesAt(0)->SweepCount() >= 2);
   }
 };
 
