@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "QuietHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/GapFreeControl.h"
 #include "acq/OfflineEmulation.h"
@@ -68,7 +69,7 @@ namespace {
 // A host whose clock only the benchmark moves, whose timer 504 the benchmark ticks, and whose window messages are
 // handled at once on the sending thread. It counts the worker's pauses (one after every poll of the ring) and
 // the loss reports of the ring.
-class BenchHost : public HostPort {
+class BenchHost : public QuietHost {
  public:
   std::function<void(int)> onMessage;
 
@@ -92,20 +93,9 @@ class BenchHost : public HostPort {
   long long LossReports() const { return lossReports_.load(); }
 
   void Alert(const std::string&) override { lossReports_.fetch_add(1); }
-  void Sorry(const std::string&) override {}
-  void Attention(const std::string&) override {}
-  void MessageBox(const std::string&, const std::string&) override {}
-  bool Confirm(const std::string&) override { return false; }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void NumberBox(double, const std::string&) override {}
   void WriteLine(const std::string& text) override {
     if (text.find("LOST") != std::string::npos || text.find("ERROR") != std::string::npos) lossReports_.fetch_add(1);
   }
-  std::optional<double> PromptValue(const std::string&, double) override { return std::nullopt; }
-  std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest&) override { return std::nullopt; }
-  void SetWaitCursor(bool) override {}
-  void SetMessageHandler(MessageHandler) override {}
   void Send(int id, std::intptr_t) override {
     if (onMessage) onMessage(id);
   }
@@ -120,7 +110,6 @@ class BenchHost : public HostPort {
     tick_ = {};
   }
   bool TimerRunning(int) const override { return false; }
-  SystemTime LocalTime() override { return SystemTime{2026, 1, 1, 1, 12, 0, 0, 0}; }
   double MonotonicSeconds() override {
     std::lock_guard lock(mutex_);
     return nowS_;
@@ -129,17 +118,10 @@ class BenchHost : public HostPort {
     pauses_.fetch_add(1);
     std::this_thread::yield();
   }
-  void SeedRandom(unsigned) override {}
   int Random() override {
     random_ = random_ * 1103515245u + 12345u;
     return static_cast<int>((random_ >> 16) & 0x7fff);
   }
-  std::string ProfileString(const std::string&, const std::string&, const std::string& fallback) override {
-    return fallback;
-  }
-  void WriteProfileString(const std::string&, const std::string&, const std::string&) override {}
-  std::vector<std::uint8_t> ProfileBinary(const std::string&, const std::string&) override { return {}; }
-  void WriteProfileBinary(const std::string&, const std::string&, const std::vector<std::uint8_t>&) override {}
 
  private:
   std::mutex mutex_;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "QuietHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
 #include "acq/PulsedSeriesControl.h"
@@ -51,31 +52,17 @@ void operator delete(void* memory, std::size_t) noexcept { CountedFree(memory); 
 namespace {
 
 // A host with a clock that advances by a fixed step at every reading, and no user.
-class BenchHost : public HostPort {
+class BenchHost : public QuietHost {
  public:
   explicit BenchHost(double clockStepS) : clockStepS_(clockStepS) {}
 
   long long ClockReadings() const { return readings_.load(); }
 
-  void Alert(const std::string&) override {}
-  void Sorry(const std::string&) override {}
-  void Attention(const std::string&) override {}
-  void MessageBox(const std::string&, const std::string&) override {}
-  bool Confirm(const std::string&) override { return false; }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void NumberBox(double, const std::string&) override {}
-  void WriteLine(const std::string&) override {}
-  std::optional<double> PromptValue(const std::string&, double) override { return std::nullopt; }
-  std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFileToSave(const FileChoiceRequest&) override { return std::nullopt; }
-  void SetWaitCursor(bool) override {}
-  void SetMessageHandler(MessageHandler) override {}
   void Send(int, std::intptr_t) override {}
   // The series benchmarked have no timed waits.
   void StartTimer(int, int, TimerHandler) override {}
   void KillTimer(int) override {}
   bool TimerRunning(int) const override { return false; }
-  SystemTime LocalTime() override { return SystemTime{2026, 1, 1, 1, 12, 0, 0, 0}; }
   double MonotonicSeconds() override {
     readings_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
@@ -86,14 +73,7 @@ class BenchHost : public HostPort {
     std::lock_guard lock(mutex_);
     nowS_ += milliseconds / 1000.0;
   }
-  void SeedRandom(unsigned) override {}
   int Random() override { return 0; }
-  std::string ProfileString(const std::string&, const std::string&, const std::string& fallback) override {
-    return fallback;
-  }
-  void WriteProfileString(const std::string&, const std::string&, const std::string&) override {}
-  std::vector<std::uint8_t> ProfileBinary(const std::string&, const std::string&) override { return {}; }
-  void WriteProfileBinary(const std::string&, const std::string&, const std::vector<std::uint8_t>&) override {}
 
  private:
   const double clockStepS_;

@@ -206,26 +206,27 @@ void AcquisitionCommands::StartGapFree() {
   }
   context_.acquisition.ClearSealTestFlags();
   KillRefreshTimer();
+  ReleaseStatusButtons();
   state_.gapFreeLamp = true;
-  state_.stopPressed = false;
-  state_.breakPressed = false;
-  state_.holdPressed = false;
   state_.notStoredShown = false;
-  state_.averageProgressText.clear();
   display_.ClearScreen();
   // The windows are scaled for a chunk at the first drawing, when the recording is shown.
   display_.ForgetScaling();
   Refresh();
 }
 
-void AcquisitionCommands::AcquisitionFinished() {
-  StartRefreshTimer();
+void AcquisitionCommands::ReleaseStatusButtons() {
   state_.runningLamp = false;
   state_.gapFreeLamp = false;
   state_.stopPressed = false;
   state_.breakPressed = false;
   state_.holdPressed = false;
   state_.averageProgressText.clear();
+}
+
+void AcquisitionCommands::AcquisitionFinished() {
+  StartRefreshTimer();
+  ReleaseStatusButtons();
   AcquisitionState& acquisition = context_.acquisition;
   acquisition.hold = false;
   if (acquisition.printDataSize.exchange(false)) services_.PrintDataSize();

@@ -89,6 +89,8 @@ class AcquisitionCommands {
 
  private:
   void Refresh();
+  // The lamps, Stop, Break and Hold released and the averaging progress cleared.
+  void ReleaseStatusButtons();
   void StartAfterSealTest(int timerId, std::function<void()> action);
   // The trace windows are laid out again when the number of channels changed.
   void ShowRecordedChannels();
