@@ -80,6 +80,8 @@ class SteppedHost : public FakeHost {
       }
     }
     AdvanceMs(ms);
+    // Through the lock, so that a worker between its look at the clock and its wait cannot miss the step.
+    { std::lock_guard lock(stepMutex_); }
     stepSignal_.notify_all();
     PumpMessages();
     return true;
