@@ -89,7 +89,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(commands.MenuTitles(),
              (QStringList{"&File", "&Edit", "&View", "&Show", "&Actions", "&Online Analysis", "&Commands", "&Help"}));
     QVERIFY(commands.Action("File", "&New")->isEnabled());
-    QVERIFY(!commands.Action("Actions", "Start &gap-free recording")->isEnabled());
+    QVERIFY(commands.Action("Actions", "Start &gap-free recording")->isEnabled());
     QVERIFY(commands.Action("Actions", "Seal &Test")->isEnabled());
     QVERIFY(commands.Action("File", "E&xit")->isEnabled());
     QVERIFY(commands.Action("Edit", "Define Interface")->isEnabled());
