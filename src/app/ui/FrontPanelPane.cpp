@@ -1,15 +1,15 @@
 #include "app/ui/FrontPanelPane.h"
 
-#include "acq/SilentToneOutput.h"
 #include "analysis/FrontPanelCore.h"
 #include "analysis/ui/Params.h"
 #include "app/mainview/MainViewCore.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
 #include "base/ui/FrameInterface.h"
+#include "hw/alsa/AudioSineOutThread.h"
 
 FrontPanelPane::FrontPanelPane(QuarbelCore& core, HostPort& host, FrameAcquisition& acquisition)
-    : acquisition_(acquisition), tone_(std::make_unique<SilentToneOutput>()) {
+    : acquisition_(acquisition), tone_(AudioSineOutThread::OnProfileDevice(host)) {
   core_ = std::make_unique<FrontPanelCore>(FrontPanelContext{host, core.Settings(), acquisition.State(),
                                                              acquisition.Interface(), acquisition.Buffers(),
                                                              acquisition.Pulsed(), core.WindowMessages(), *tone_});

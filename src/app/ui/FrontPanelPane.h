@@ -9,10 +9,10 @@ class HostPort;
 class MainViewCore;
 class Params;
 class QuarbelCore;
-class SilentToneOutput;
+class ToneOutput;
 
 // The front panel of the main frame: its core on the recording rig (the rig's frame fills every series header
-// and sweep from its readings), the tone output it plays through, and its pane, attached to the frame with the
+// and sweep from its readings), the tone it plays on the sound output, and its pane, attached to the frame with the
 // Actions entries it serves once the main view exists. Taken down before the rig, after its threads were joined.
 class FrontPanelPane {
  public:
@@ -29,7 +29,7 @@ class FrontPanelPane {
 
  private:
   FrameAcquisition& acquisition_;
-  std::unique_ptr<SilentToneOutput> tone_;
+  std::unique_ptr<ToneOutput> tone_;
   std::unique_ptr<FrontPanelCore> core_;
   Params* widget_ = nullptr;
 };
