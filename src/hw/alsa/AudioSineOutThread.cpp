@@ -1,5 +1,7 @@
 #include "hw/alsa/AudioSineOutThread.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -84,6 +86,7 @@ void AudioSineOutThread::JoinSine() {
 }
 
 void AudioSineOutThread::Run(std::unique_ptr<ToneSink> sink) {
+  pthread_setname_np(pthread_self(), kSineThreadName);
   if (!sink->Open()) return;
   double tunedHz = currentHz_;
   SineToneGenerator generator(tunedHz);
@@ -102,6 +105,7 @@ void AudioSineOutThread::Run(std::unique_ptr<ToneSink> sink) {
 
 void AudioSineOutThread::PlayBeep(std::unique_ptr<ToneSink> sink, double hz, int milliseconds,
                                   std::atomic<bool>& done) {
+  pthread_setname_np(pthread_self(), kBeepThreadName);
   if (sink->Open()) {
     SineToneGenerator generator(hz);
     std::vector<std::int16_t> samples(

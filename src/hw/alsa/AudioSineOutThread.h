@@ -17,6 +17,10 @@ class HostPort;
 // and destruction join the workers.
 class AudioSineOutThread : public ToneOutput {
  public:
+  // The workers' names, as the system lists its threads.
+  static constexpr const char* kSineThreadName = "quarbel-tone";
+  static constexpr const char* kBeepThreadName = "quarbel-beep";
+
   // A new, closed sink for each stream (the sine, a beep, the test open).
   using SinkMaker = std::function<std::unique_ptr<ToneSink>()>;
 

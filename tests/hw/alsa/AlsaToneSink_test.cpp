@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "FakeHost.h"
-#include "ThreadCount.h"
+#include "ToneThreads.h"
 #include "hw/alsa/AudioSineOutThread.h"
 #include "hw/alsa/SineToneGenerator.h"
 
@@ -33,7 +33,6 @@ TEST(AlsaToneSink, TheNullDeviceTakesTheRing) {
 }
 
 TEST(AlsaToneSink, TheToneStartsRetunesAndStopsOnTheNullDevice) {
-  const int threadsBefore = ThreadCount();
   std::unique_ptr<AudioSineOutThread> tone = ToneOn(kNullDevice);
   ASSERT_TRUE(tone->AudioPresent());
   tone->SetSineToneFrequency(500.0);
@@ -45,11 +44,10 @@ TEST(AlsaToneSink, TheToneStartsRetunesAndStopsOnTheNullDevice) {
   EXPECT_FALSE(tone->SineToneRunning());
   tone->StartSineTone();
   tone.reset();
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
 }
 
 TEST(AlsaToneSink, AMissingDeviceIsSilent) {
-  const int threadsBefore = ThreadCount();
   testing::internal::CaptureStderr();
   std::unique_ptr<AudioSineOutThread> tone = ToneOn(kMissingDevice);
   tone->StartSineTone();
@@ -59,7 +57,7 @@ TEST(AlsaToneSink, AMissingDeviceIsSilent) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(tone->AudioPresent());
   EXPECT_FALSE(tone->SineToneRunning());
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
 }
 
 TEST(AlsaToneSink, TheDeviceIsTheProfileEntryDefaultUnlessSet) {

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "SineReference.h"
-#include "ThreadCount.h"
 #include "ToneCapture.h"
+#include "ToneThreads.h"
 
 namespace {
 constexpr std::size_t kBlock = SineToneGenerator::kBlockSamples;
@@ -87,28 +87,27 @@ TEST(AudioSineOutThread, StartWhileRunningAndStopWhileStoppedChangeNothing) {
 }
 
 TEST(AudioSineOutThread, StopJoinsTheThreadWithinOneBlock) {
-  const int threadsBefore = ThreadCount();
   ToneRig rig;
   rig.capture.Hold();
   rig.capture.ReleaseWhen([&rig] { return rig.tone.StopRequested(); });
   rig.tone.StartSineTone();
   rig.capture.Allow(2);
   ASSERT_TRUE(rig.capture.WaitForWrites(kFirstSine, 3));  // held in the third block's write
+  EXPECT_EQ(ToneThreadCount(), 1);
   rig.tone.StopSineTone();
   const ToneCapture::Stream stream = rig.capture.Streams()[kFirstSine];
   EXPECT_TRUE(stream.closed);
   EXPECT_EQ(stream.writes, 3);
   rig.capture.Free();
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
 
   rig.tone.StartSineTone();  // and starts again on a new stream
   ASSERT_TRUE(rig.capture.WaitForWrites(kFirstSine + 1, 1));
   rig.tone.StopSineTone();
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
 }
 
 TEST(AudioSineOutThread, DestructionJoinsTheRunningTone) {
-  const int threadsBefore = ThreadCount();
   ToneCapture capture;
   {
     AudioSineOutThread tone(capture.Maker());
@@ -117,12 +116,11 @@ TEST(AudioSineOutThread, DestructionJoinsTheRunningTone) {
     tone.Beep(1000.0, 50);
     ASSERT_TRUE(capture.WaitForWrites(kFirstSine, 1));
   }
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
   for (const ToneCapture::Stream& stream : capture.Streams()) EXPECT_TRUE(stream.closed);
 }
 
 TEST(AudioSineOutThread, ADeviceThatDoesNotOpenLeavesEveryCallSilent) {
-  const int threadsBefore = ThreadCount();
   ToneCapture capture;
   AudioSineOutThread tone(capture.Maker(/*failOpen=*/true));
   tone.InitSineTone();
@@ -130,12 +128,12 @@ TEST(AudioSineOutThread, ADeviceThatDoesNotOpenLeavesEveryCallSilent) {
   tone.SetSineToneFrequency(500.0);
   tone.StartSineTone();
   EXPECT_FALSE(tone.SineToneRunning());
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
   tone.SetSineToneFrequency(600.0);
   tone.Beep(1000.0, 50);
   tone.StopSineTone();
   EXPECT_EQ(capture.Streams().size(), 1u);  // the test open only
-  EXPECT_TRUE(ThreadsSettleTo(threadsBefore));
+  EXPECT_TRUE(NoToneThreadLeft());
 }
 
 TEST(AudioSineOutThread, NothingPlaysBeforeInit) {
