@@ -19,7 +19,7 @@ AudioSineOutThread::AudioSineOutThread(SinkMaker makeSink) : makeSink_(std::move
 
 AudioSineOutThread::~AudioSineOutThread() {
   JoinSine();
-  if (beep_.joinable()) beep_.join();
+  beep_.reset();
 }
 
 std::unique_ptr<AudioSineOutThread> AudioSineOutThread::OnProfileDevice(HostPort& host) {
@@ -44,8 +44,8 @@ void AudioSineOutThread::StartSineTone() {
   JoinSine();
   stop_ = false;
   currentHz_ = requestedHz_;
-  sine_ = std::thread(&AudioSineOutThread::Run, this, makeSink_());
-  running_ = true;
+  sine_ = std::make_unique<WorkerThread>();
+  running_ = sine_->Start([this, sink = std::shared_ptr<ToneSink>(makeSink_())] { Run(*sink); });
 }
 
 void AudioSineOutThread::StopSineTone() {
@@ -72,22 +72,20 @@ bool AudioSineOutThread::SineToneRunning() const {
 void AudioSineOutThread::Beep(double hz, int milliseconds) {
   if (!initialised_ || !audioPresent_ || milliseconds <= 0) return;
   milliseconds = std::min(milliseconds, kLongestBeepMs);
-  if (beep_.joinable()) {
-    if (!beepDone_) return;
-    beep_.join();
-  }
-  beepDone_ = false;
-  beep_ = std::thread(&AudioSineOutThread::PlayBeep, makeSink_(), hz, milliseconds, std::ref(beepDone_));
+  if (beep_ && !beep_->Ended()) return;
+  beep_ = std::make_unique<WorkerThread>();
+  beep_->Start(
+      [sink = std::shared_ptr<ToneSink>(makeSink_()), hz, milliseconds] { PlayBeep(*sink, hz, milliseconds); });
 }
 
 void AudioSineOutThread::JoinSine() {
   stop_ = true;
-  if (sine_.joinable()) sine_.join();
+  sine_.reset();
 }
 
-void AudioSineOutThread::Run(std::unique_ptr<ToneSink> sink) {
+void AudioSineOutThread::Run(ToneSink& sink) {
   pthread_setname_np(pthread_self(), kSineThreadName);
-  if (!sink->Open()) return;
+  if (!sink.Open()) return;
   double tunedHz = currentHz_;
   SineToneGenerator generator(tunedHz);
   std::array<std::int16_t, SineToneGenerator::kBlockSamples> block{};
@@ -98,21 +96,18 @@ void AudioSineOutThread::Run(std::unique_ptr<ToneSink> sink) {
       tunedHz = hz;
     }
     generator.Fill(block);
-    if (!sink->Write(block)) break;
+    if (!sink.Write(block)) break;
   }
-  sink->Close();
+  sink.Close();
 }
 
-void AudioSineOutThread::PlayBeep(std::unique_ptr<ToneSink> sink, double hz, int milliseconds,
-                                  std::atomic<bool>& done) {
+void AudioSineOutThread::PlayBeep(ToneSink& sink, double hz, int milliseconds) {
   pthread_setname_np(pthread_self(), kBeepThreadName);
-  if (sink->Open()) {
-    SineToneGenerator generator(hz);
-    std::vector<std::int16_t> samples(
-        static_cast<std::size_t>(static_cast<long long>(milliseconds) * SineToneGenerator::kSampleRate / 1000));
-    generator.Fill(samples);
-    if (sink->Write(samples)) sink->Drain();
-    sink->Close();
-  }
-  done = true;
+  if (!sink.Open()) return;
+  SineToneGenerator generator(hz);
+  std::vector<std::int16_t> samples(
+      static_cast<std::size_t>(static_cast<long long>(milliseconds) * SineToneGenerator::kSampleRate / 1000));
+  generator.Fill(samples);
+  if (sink.Write(samples)) sink.Drain();
+  sink.Close();
 }

@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "acq/ToneOutput.h"
+#include "acq/WorkerThread.h"
 #include "hw/alsa/ToneSink.h"
 
 class HostPort;
@@ -45,8 +45,8 @@ class AudioSineOutThread : public ToneOutput {
   void Beep(double hz, int milliseconds) override;
 
  private:
-  void Run(std::unique_ptr<ToneSink> sink);
-  static void PlayBeep(std::unique_ptr<ToneSink> sink, double hz, int milliseconds, std::atomic<bool>& done);
+  void Run(ToneSink& sink);
+  static void PlayBeep(ToneSink& sink, double hz, int milliseconds);
   void JoinSine();
 
   SinkMaker makeSink_;
@@ -58,7 +58,6 @@ class AudioSineOutThread : public ToneOutput {
   double requestedHz_ = 0.0;
   std::atomic<double> currentHz_{0.0};
   std::atomic<bool> stop_{false};
-  std::thread sine_;
-  std::thread beep_;
-  std::atomic<bool> beepDone_{true};
+  std::unique_ptr<WorkerThread> sine_;
+  std::unique_ptr<WorkerThread> beep_;
 };
