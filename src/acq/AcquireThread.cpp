@@ -18,6 +18,7 @@
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "data/SweepJournal.h"
 #include "data/SweepRouting.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimMath.h"
@@ -540,7 +541,9 @@ bool AcquireThread::StoreSweep() {
     }
     if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
     context_.frame.FillSweepReadings(*sweep);
-    storeSeries_->AddSweep(std::move(sweep));
+    const Sweep* stored = storeSeries_->AddSweep(std::move(sweep));
+    if (!unsaved && context_.journal != nullptr)
+      context_.journal->SweepStored(*storeSeries_, *stored, firstSweepOfSeries);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;

@@ -13,6 +13,7 @@ class PulsedSeriesFrame;
 class QrSeries;
 class QrStimulation;
 class SettingsRecord;
+class SweepJournal;
 class WorkingBuffers;
 
 // Everything an acquisition thread touches, owned elsewhere (the application object and the main frame) and
@@ -34,4 +35,6 @@ struct AcquisitionContext {
   std::unique_ptr<DataFile>& unsavedFile;
   // The main frame's count of stored data bytes (data and leak blocks in the current data file); optional.
   std::atomic<std::int64_t>* dataByteCount = nullptr;
+  // Where the sweeps stored in the current data file are journalled; optional.
+  SweepJournal* journal = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "data/GapFreeParams.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "data/SweepJournal.h"
 #include "data/SweepRouting.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
@@ -347,7 +348,8 @@ bool GapFreeThread::AddChunkToFile() {
     DataFile* target = SweepRouting::TargetFile(route, newSeries_, context_.currentFile, context_.unsavedFile,
                                                 sampleWidth, &createdCurrent);
     if (createdCurrent) state_.dataModified = true;
-    if (newSeries_ || storeSeries_ == nullptr) {
+    const bool firstOfSeries = newSeries_ || storeSeries_ == nullptr;
+    if (firstOfSeries) {
       storeSeries_ = OpenSeries(*target, unsaved);
       newSeries_ = false;
     }
@@ -369,7 +371,8 @@ bool GapFreeThread::AddChunkToFile() {
     if (!unsaved && context_.dataByteCount != nullptr)
       *context_.dataByteCount += static_cast<std::int64_t>(points) * sampleWidth * channels_;
     context_.frame.FillSweepReadings(*sweep);
-    storeSeries_->AddSweep(std::move(sweep));
+    const Sweep* stored = storeSeries_->AddSweep(std::move(sweep));
+    if (!unsaved && context_.journal != nullptr) context_.journal->SweepStored(*storeSeries_, *stored, firstOfSeries);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data in GapFreeThread");
     return false;

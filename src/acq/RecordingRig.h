@@ -8,6 +8,7 @@
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
 #include "acq/GapFreeControl.h"
+#include "acq/JournalWriter.h"
 #include "acq/PulsedSeriesControl.h"
 #include "acq/RigFrame.h"
 #include "data/QrSeries.h"
@@ -47,6 +48,8 @@ class RecordingRig {
   StimulationStore& Stimulation() { return stimulation_; }
   QrSeries& SeriesTemplate() { return seriesTemplate_; }
   RigFrame& Frame() { return ownFrame_; }
+  // The journal of the sweeps stored in the current data file; it writes nothing until given a data path.
+  JournalWriter& Journal() { return journal_; }
   PulsedSeriesControl& Pulsed();
   GapFreeControl& GapFree();
   // The current data file the series store into, and the stored byte count (the rig's own slots unless
@@ -74,6 +77,7 @@ class RecordingRig {
   std::unique_ptr<DataFile>* currentFile_ = &ownCurrentFile_;
   std::unique_ptr<DataFile>* unsavedFile_ = &ownUnsavedFile_;
   std::atomic<std::int64_t>* dataBytes_ = &ownDataBytes_;
+  JournalWriter journal_{host_};
   std::unique_ptr<PulsedSeriesControl> pulsed_;
   std::unique_ptr<GapFreeControl> gapFree_;
 
