@@ -10,6 +10,7 @@
 #include "ExportCommand.h"
 #include "FigureCommand.h"
 #include "InfoCommand.h"
+#include "RecoverCommand.h"
 #include "SimulateCommand.h"
 #include "base/AtomicFileWriter.h"
 
@@ -26,7 +27,9 @@ void PrintUsage(std::FILE* out) {
                "      the simulated cell whose channels FILE describes (a model file \".mod\" or a model text),\n"
                "      and writes the recorded series to OUT.dat; the holding potential is -80 mV unless given\n"
                "  quarbel-tool info FILE.dat\n"
-               "      prints the series, sweeps and main header fields of a data file\n");
+               "      prints the series, sweeps and main header fields of a data file\n"
+               "  quarbel-tool recover JOURNAL -o OUT.dat\n"
+               "      writes the series a recording journal (\".NAME.dat.journal\") holds as a data file\n");
   PrintExportUsage(out);
   std::fprintf(out,
                "  quarbel-tool figure FILE.dat --series N [--sweep M] [--dpi D] [--size WxH] -o OUT.{png,pdf,svg}\n"
@@ -63,6 +66,7 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
     return RunInfo(rest[0], host);
   }
   if (command == "export") return RunExportCommand(rest, host);
+  if (command == "recover") return RunRecover(rest, host);
   if (command == "make-examples") {
     if (rest.size() != 1) {
       std::fprintf(stderr, "quarbel-tool make-examples: needs exactly one folder\n");

@@ -1,0 +1,34 @@
+#include "RecoverCommand.h"
+
+#include <cstdio>
+
+#include "base/HostPort.h"
+#include "data/DataFile.h"
+#include "data/RecordingJournal.h"
+
+int RunRecover(const std::vector<std::string>& arguments, HostPort& host) {
+  if (arguments.size() != 3 || arguments[1] != "-o") {
+    std::fprintf(stderr, "quarbel-tool recover: usage: recover JOURNAL -o OUT.dat\n");
+    return 2;
+  }
+  const std::string& journal = arguments[0];
+  const std::string& out = arguments[2];
+  DataFile file;
+  bool opened = false;
+  const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host, &opened);
+  if (!opened) {
+    std::fprintf(stderr, "quarbel-tool recover: %s cannot be opened\n", journal.c_str());
+    return 1;
+  }
+  std::printf("%s\n", report.Summary().c_str());
+  if (report.sweepCount == 0) {
+    std::fprintf(stderr, "quarbel-tool recover: nothing to recover in %s\n", journal.c_str());
+    return 1;
+  }
+  std::string reason;
+  if (file.SaveToPath(out, host, reason) != DataFile::SaveResult::kSaved) {
+    std::fprintf(stderr, "quarbel-tool recover: %s cannot be written: %s\n", out.c_str(), reason.c_str());
+    return 1;
+  }
+  return 0;
+}
