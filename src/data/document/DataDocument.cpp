@@ -1,10 +1,17 @@
 #include "data/document/DataDocument.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
 #include "base/PathNames.h"
 #include "data/DataFile.h"
+#include "data/RecordingJournal.h"
 #include "data/document/DocumentViews.h"
 #include "settings/SettingsSets.h"
 
@@ -155,6 +162,39 @@ bool DataDocument::MayDiscardUnsavedData(Discarding reason) {
       break;
   }
   return host_.AskChoice("Please confirm", question, {discard, "Cancel"}, kCancel) == kDiscard;
+}
+
+bool DataDocument::OfferJournalRecovery(const std::string& dataPath) {
+  constexpr int kRecover = 0;
+  constexpr int kKeepAside = 1;
+  const std::string journal = RecordingJournal::PathFor(dataPath);
+  if (::access(journal.c_str(), F_OK) != 0) return false;
+  const std::string aside = RecordingJournal::AsidePathFor(journal);
+  const std::string question = "A recording into " + dataPath +
+                               " did not end: its journal holds the sweeps recorded since the last save.\n"
+                               "Recover them as unsaved data?";
+  const int answer = host_.AskChoice("Please confirm", question, {"Recover", "Keep it aside"}, kKeepAside);
+  bool recovered = false;
+  if (answer == kRecover) {
+    DataFile file;
+    const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host_);
+    host_.WriteLine(report.Summary());
+    if (report.sweepCount > 0) {
+      if (!current_) current_ = std::make_unique<DataFile>(file.sampleWidth);
+      while (file.SeriesCount() > 0) current_->AddSeries(file.TakeSeriesAt(0));
+      dataBytes_ = current_->DataBytes();
+      SetDataModified(true);
+      views_->DataTreeChanged();
+      views_->MainViewChanged();
+      recovered = true;
+    }
+  }
+  // Kept aside after a recovery too: the next recording starts a fresh journal at the same place.
+  if (std::rename(journal.c_str(), aside.c_str()) == 0)
+    host_.WriteLine("The journal is kept as " + aside);
+  else
+    host_.WriteLine("The journal " + journal + " could not be renamed: " + std::strerror(errno));
+  return recovered;
 }
 
 void DataDocument::NoteUnreadableFile(const std::string& path, const std::string& reason) {

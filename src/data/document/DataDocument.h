@@ -99,6 +99,11 @@ class DataDocument {
   void NoteUnreadableFile(const std::string& path, const std::string& reason);
   void NoteFileChosenForWriting();
 
+  // A recording journal left beside dataPath by a recording that did not end: the user is asked whether its
+  // series are recovered, appended to the data in memory as unsaved data exactly as recorded. Either way the
+  // journal is renamed aside, never deleted. True when series came back.
+  bool OfferJournalRecovery(const std::string& dataPath);
+
   // Storing follows the file: off for a read-only file, else back to what the user had chosen.
   void ApplyStoringFor(bool readOnly);
 
