@@ -30,6 +30,8 @@ class FrameAcquisition {
                         std::atomic<std::int64_t>* dataByteCount) {
     rig_.ConnectDataFiles(currentFile, unsavedFile, dataByteCount);
   }
+  // The journal of the sweeps stored in the current data file.
+  JournalWriter& Journal() { return rig_.Journal(); }
   // The holding potential a series starts with (the main view's holding box).
   void SetHoldingSource(std::function<double()> holding) { rig_.Frame().SetHoldingSource(std::move(holding)); }
 

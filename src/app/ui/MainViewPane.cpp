@@ -114,6 +114,7 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   FrameAcquisition& acquisition = *acquisition_;
   acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
   data.ShareModifiedFlag(acquisition.State().dataModified);
+  data.SetJournal(&acquisition.Journal());
 
   panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
   view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),

@@ -12,6 +12,7 @@
 #include "base/PathNames.h"
 #include "data/DataFile.h"
 #include "data/RecordingJournal.h"
+#include "data/SweepJournal.h"
 #include "data/document/DocumentViews.h"
 #include "settings/SettingsSets.h"
 
@@ -69,8 +70,14 @@ bool DataDocument::ChooseDataFile(Purpose purpose) {
   return true;
 }
 
+void DataDocument::SetJournal(SweepJournal* journal) {
+  journal_ = journal;
+  if (journal_ != nullptr && fileChosen_) journal_->SetDataPath(path_.FullPath());
+}
+
 void DataDocument::AcceptChosenPath(const std::string& path, Purpose purpose) {
   path_.SetFromChosenPath(AbsolutePath(path));
+  if (journal_ != nullptr) journal_->SetDataPath(path_.FullPath());
   path_.WriteDirectoryToProfile(host_);
   fileChosen_ = true;
   // The count describes the data in memory: they stay when a file to write is chosen for them.
@@ -84,8 +91,10 @@ DataDocument::SaveOutcome DataDocument::WriteDataFile() {
   const std::string path = path_.FullPath();
   host_.WriteLine("Saving on File: " + path);
   std::string reason;
+  const std::uint64_t journalled = journal_ != nullptr ? journal_->Mark() : 0;
   switch (current_->SaveToPath(path, host_, reason)) {
     case DataFile::SaveResult::kSaved:
+      if (journal_ != nullptr) journal_->Covered(journalled);
       break;
     case DataFile::SaveResult::kCouldNotCreate:
       host_.WriteLine("ould not open file for output in quit procedure ");

@@ -12,6 +12,7 @@
 class DataFile;
 class HostPort;
 class SettingsSets;
+class SweepJournal;
 
 // The recorded data the main frame owns: the current data file, the file of the last series recorded while
 // storing was off, the data file's name and folder, and the saving of it. Everything here runs on the
@@ -39,6 +40,9 @@ class DataDocument {
   DataDocument& operator=(const DataDocument&) = delete;
 
   void SetViews(DocumentViews* views);
+  // The journal of the recordings into this document: it follows the data file's path, and a complete save
+  // removes what it covers.
+  void SetJournal(SweepJournal* journal);
   DocumentViews& Views() const;
   HostPort& Host() const { return host_; }
   SettingsSets& Settings() const { return settings_; }
@@ -136,4 +140,5 @@ class DataDocument {
   bool storingForcedOff_ = false;
   std::string unreadablePath_;
   std::string unreadableReason_;
+  SweepJournal* journal_ = nullptr;
 };

@@ -91,6 +91,8 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
   views.DataTreeChanged();
   views.ActivateMainView();
   views.FileUsed(path);
+  // Sweeps recorded into this file after its last save, by a recording that did not end.
+  if (!readOnly) document_.OfferJournalRecovery(path);
 }
 
 void FileCommands::SaveUpdate() {
