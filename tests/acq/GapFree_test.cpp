@@ -402,6 +402,8 @@ TEST(GapFree, OneAcquisitionAtATime) {
     GapFreeThread intruder(AcquisitionContext{rig.host, rig.state, rig.adda, rig.buffers, rig.frame, rig.seriesTemplate,
                                               [&rig] { return &rig.settings; }, rig.list, rig.currentFile,
                                               rig.unsavedFile, &rig.dataBytes});
+    // The recording that runs sends nothing while it sleeps on the stepped clock; what is sent is the intruder's.
+    ASSERT_TRUE(rig.host.WaitUntilSleeping());
     rig.host.ClearReports();
     ASSERT_TRUE(intruder.Start());
     ASSERT_TRUE(intruder.WaitForEnd(20000));
