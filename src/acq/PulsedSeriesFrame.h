@@ -25,6 +25,8 @@ struct SweepAnalysisRequest {
   double sampleIntervalS = 0.0;
   int sweepIndex = 0;
   double temperature = 0.0;
+  // The recording mode the samples were recorded in (a stored series'); -1 for the settings' mode.
+  int recordingMode = -1;
 };
 
 // What a pulsed series or a gap-free recording needs from the main frame. Every member is called on the acquisition

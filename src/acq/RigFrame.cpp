@@ -33,3 +33,7 @@ void RigFrame::FillSeriesHeader(QrSeries& seriesTemplate) {
 void RigFrame::FillSweepReadings(Sweep& sweep) { ::FillSweepReadings(sweep, Settings(), Readings()); }
 
 double RigFrame::TemperatureReading() { return Readings().temperatureC; }
+
+std::string RigFrame::AnalyseSweep(const SweepAnalysisRequest& request) {
+  return analysis_ ? analysis_(request) : std::string();
+}

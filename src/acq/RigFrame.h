@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "acq/PulsedSeriesFrame.h"
 #include "data/RecordingReadings.h"
@@ -10,16 +11,21 @@ class SettingsRecord;
 
 // The main frame's side of a series as every recording program has it: the holding potential from its source,
 // and the one rule that fills series headers and sweep readings, from the settings' descriptors and the
-// interface's full scale. A front panel replaces the readings with its own through SetReadingsSource.
+// interface's full scale. A front panel replaces the readings with its own through SetReadingsSource; the online
+// analysis of every sweep and gap-free chunk is plugged in through SetSweepAnalysis.
 class RigFrame : public PulsedSeriesFrame {
  public:
   using SettingsSource = std::function<const SettingsRecord*()>;
+  // Summary line of the online analysis of one sweep or chunk; empty for none. Runs on the recording thread.
+  using SweepAnalysis = std::function<std::string(const SweepAnalysisRequest& request)>;
 
   RigFrame(SettingsSource settings, AdDaInterface& adda) : settings_(std::move(settings)), adda_(adda) {}
 
   void SetHoldingSource(std::function<double()> holding) { holding_ = std::move(holding); }
   // Readings in place of the descriptors' values (the front panel's); unset, the descriptors give them.
   void SetReadingsSource(std::function<RecordingReadings()> readings) { readings_ = std::move(readings); }
+  // Set and cleared only while no recording runs; unset, no sweep is analysed.
+  void SetSweepAnalysis(SweepAnalysis analysis) { analysis_ = std::move(analysis); }
 
   // What the series header and the sweep readings are filled with now.
   RecordingReadings Readings() const;
@@ -28,6 +34,7 @@ class RigFrame : public PulsedSeriesFrame {
   void FillSeriesHeader(QrSeries& seriesTemplate) override;
   void FillSweepReadings(Sweep& sweep) override;
   double TemperatureReading() override;
+  std::string AnalyseSweep(const SweepAnalysisRequest& request) override;
 
  private:
   const SettingsRecord& Settings() const;
@@ -36,4 +43,5 @@ class RigFrame : public PulsedSeriesFrame {
   AdDaInterface& adda_;
   std::function<double()> holding_;
   std::function<RecordingReadings()> readings_;
+  SweepAnalysis analysis_;
 };

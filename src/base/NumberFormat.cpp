@@ -125,26 +125,20 @@ bool PrefixFactor(char letter, double& factor) {
   }
 }
 
+SiPrefix SiPrefixFor(double magnitude) {
+  static const SiPrefix kPrefixes[] = {{1e12, "T"}, {1e9, "G"},         {1e6, "M"},  {1e3, "k"},   {1.0, ""},
+                                       {1e-3, "m"}, {1e-6, "\xC2\xB5"}, {1e-9, "n"}, {1e-12, "p"}, {1e-15, "f"}};
+  const double a = std::fabs(magnitude);
+  if (a == 0.0) return {1.0, " "};
+  for (const auto& prefix : kPrefixes)
+    if (a >= prefix.factor) return prefix;
+  return {1e-18, "a"};
+}
+
 std::string FormatWithPrefix(double value, const std::string& unit) {
-  struct Prefix {
-    double factor;
-    const char* letter;
-  };
-  static const Prefix kPrefixes[] = {{1e12, "T"}, {1e9, "G"},         {1e6, "M"},  {1e3, "k"},   {1.0, ""},
-                                     {1e-3, "m"}, {1e-6, "\xC2\xB5"}, {1e-9, "n"}, {1e-12, "p"}, {1e-15, "f"}};
   const double sign = value < 0 ? -1.0 : 1.0;
   const double a = std::fabs(value);
-  Prefix chosen{1e-18, "a"};
-  if (a == 0.0) {
-    chosen = {1.0, " "};
-  } else {
-    for (const auto& prefix : kPrefixes) {
-      if (a >= prefix.factor) {
-        chosen = prefix;
-        break;
-      }
-    }
-  }
+  const SiPrefix chosen = SiPrefixFor(a);
   return FormatGeneral(sign * a / chosen.factor, 4) + " " + chosen.letter + unit;
 }
 

@@ -13,6 +13,14 @@ std::string FormatGeneral(double value, int significantDigits);
 // there is none. Leading blanks and a sign are accepted.
 double ParseDecimal(const std::string& text);
 
+// The SI prefix FormatWithPrefix gives a magnitude: the largest factor from "T" to "f" not above it, "a" below
+// that, and for 0 the factor 1 with a blank as its letter.
+struct SiPrefix {
+  double factor;
+  const char* letter;  // UTF-8
+};
+SiPrefix SiPrefixFor(double magnitude);
+
 // The value scaled into 1 <= |x| < 1000 by an SI prefix, four significant digits, then " ", the prefix
 // letter and the unit: 1500 with "Ohm" gives "1.5 kOhm". Zero gets a blank for its letter ("0.  V").
 // The micro prefix is written as the character U+00B5 in UTF-8.

@@ -163,6 +163,16 @@ std::optional<std::string> FakeHost::ChooseFileToSave(const FileChoiceRequest& r
 }
 void FakeHost::SetWaitCursor(bool on) { waitCursor_ = on; }
 
+void FakeHost::CopyTextToClipboard(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+}
+
+std::string FakeHost::ClipboardText() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
 void FakeHost::SetMessageHandler(MessageHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);

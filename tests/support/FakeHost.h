@@ -93,6 +93,8 @@ class FakeHost : public HostPort {
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool on) override;
   bool WaitCursorOn() const { return waitCursor_; }
+  void CopyTextToClipboard(const std::string& text) override;
+  std::string ClipboardText() const;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;
@@ -151,5 +153,6 @@ class FakeHost : public HostPort {
   SystemTime localTime_{2026, 12, 5, 18, 10, 30, 0, 0};
   PseudoRandom random_;
   bool waitCursor_ = false;
+  std::string clipboard_;
   InMemoryProfile profile_;
 };

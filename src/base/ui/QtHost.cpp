@@ -1,6 +1,7 @@
 #include "base/ui/QtHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -220,6 +221,10 @@ void QtHost::SetWaitCursor(bool on) {
     else
       QApplication::restoreOverrideCursor();
   });
+}
+
+void QtHost::CopyTextToClipboard(const std::string& text) {
+  RunOnUserInterfaceThread([&] { QGuiApplication::clipboard()->setText(ToQt(text)); });
 }
 
 void QtHost::SetMessageHandler(MessageHandler handler) {
