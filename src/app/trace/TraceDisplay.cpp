@@ -218,6 +218,7 @@ void TraceDisplay::AnalyseSweep(const QrSeries& series, const Sweep& sweep, int 
   request.sequence = series.stimulation.get();
   request.sweepStart = sweep.timeStamp;
   request.gapFree = series.gapFree != 0;
+  request.recordingMode = series.RecordingMode;
   request.points = points;
   request.channels = channels;
   request.samples = blocks.data();

@@ -374,11 +374,14 @@ TEST_F(TraceDisplayTest, NumbersModeShowsTextInsteadOfTraces) {
 }
 
 TEST_F(TraceDisplayTest, OnlineAnalysisLineForEveryShownSweep) {
-  AddSeries(2, 3, 50, false);
+  QrSeries* series = AddSeries(2, 3, 50, false);
+  series->RecordingMode = kOnCell;
   std::vector<int> analysed;
   display.SetSweepAnalyser([&](const SweepAnalysisRequest& request) {
     analysed.push_back(request.sweepIndex);
     EXPECT_EQ(request.samples[request.points + 3], 3 * 2 + request.sweepIndex);  // channel 1, point 3
+    EXPECT_EQ(request.recordingMode, kOnCell);  // the series' sign, whatever the settings say
+    EXPECT_FALSE(request.gapFree);
     return "analysed " + std::to_string(request.sweepIndex);
   });
   ASSERT_TRUE(display.ShowStoredSeries(&file, 0));
