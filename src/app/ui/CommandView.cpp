@@ -45,7 +45,8 @@ CommandView::~CommandView() { store_.SetChangeListener({}); }
 
 void CommandView::ToggleMode() {
   mode_ = mode_ == Mode::Messages ? Mode::OnlinePlot : Mode::Messages;
-  pages_->setCurrentWidget(mode_ == Mode::Messages ? static_cast<QWidget*>(textBox_) : plotPage_);
+  if (mode_ == Mode::Messages || plotPage_ != nullptr)
+    pages_->setCurrentWidget(mode_ == Mode::Messages ? static_cast<QWidget*>(textBox_) : plotPage_.data());
   if (mode_ == Mode::Messages) {
     shownRevision_ = ~std::uint64_t{0};
     RefreshNow();
@@ -54,9 +55,11 @@ void CommandView::ToggleMode() {
 
 void CommandView::SetPlotPage(QWidget* page) {
   if (page == nullptr || page == plotPage_) return;
-  const bool showing = pages_->currentWidget() == plotPage_;
-  pages_->removeWidget(plotPage_);
-  plotPage_->deleteLater();
+  const bool showing = plotPage_ != nullptr && pages_->currentWidget() == plotPage_;
+  if (plotPage_ != nullptr) {
+    pages_->removeWidget(plotPage_);
+    plotPage_->deleteLater();
+  }
   plotPage_ = page;
   pages_->addWidget(plotPage_);
   if (showing) pages_->setCurrentWidget(plotPage_);

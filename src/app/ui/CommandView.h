@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,7 @@ class CommandView : public QWidget {
   MessageLineStore& store_;
   QStackedWidget* pages_ = nullptr;
   QPlainTextEdit* textBox_ = nullptr;
-  QWidget* plotPage_ = nullptr;
+  QPointer<QWidget> plotPage_;  // a page set from outside may be taken down before the view
   Mode mode_ = Mode::Messages;
   std::uint64_t shownRevision_ = ~std::uint64_t{0};
   bool firstDrawingDone_ = false;

@@ -10,6 +10,7 @@
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/ui/FrontPanelPane.h"
+#include "app/ui/OnlineAnalysisPane.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/ViewCommands.h"
@@ -105,6 +106,7 @@ MainViewPane::~MainViewPane() {
   core_.SetInterfaceStarter({});
   acquisition_->Shutdown(Pump);
   delete view_;  // before what its core works on
+  online_.reset();
   panel_.reset();
 }
 
@@ -124,6 +126,8 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
+  online_ = std::make_unique<OnlineAnalysisPane>(core_, host_, acquisition);
+  online_->Attach(frame, view, data);
   frame.ReplacePane(FrameInterface::MainView, view_);
   // After a file command the view shows no sweep and its controls what the command left (storing).
   CQuarbelView* shown = view_;

@@ -8,6 +8,7 @@ class CQuarbelView;
 class FrameAcquisition;
 class FrontPanelPane;
 class HostPort;
+class OnlineAnalysisPane;
 class QObject;
 class QuarbelCore;
 class ViewCommands;
@@ -28,12 +29,14 @@ class MainViewPane {
   FrameAcquisition& Acquisition() { return *acquisition_; }
   CQuarbelView* View() const { return view_; }
   FrontPanelPane* FrontPanel() const { return panel_.get(); }
+  OnlineAnalysisPane* Online() const { return online_.get(); }
 
  private:
   QuarbelCore& core_;
   HostPort& host_;
   std::unique_ptr<FrameAcquisition> acquisition_;
-  std::unique_ptr<FrontPanelPane> panel_;  // after the threads, before the acquisition
+  std::unique_ptr<FrontPanelPane> panel_;       // after the threads, before the acquisition
+  std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, after the view
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
   QObject* closeFilter_ = nullptr;
