@@ -72,28 +72,14 @@ Result Analyse(const ChannelSamples& samples, long long count, const Parameters&
   double sum = 0.0;
   for (long long i = 0; i < analysed; ++i) sum += samples[skipped + i];
   const double mean = sum / static_cast<double>(analysed);
-  // The reference runs from the first analysed sample on; its angle is advanced by a rotation, which keeps
-  // the 10,000-point segments of a series well within the time between sweeps.
   const double step = kTwoPi * perCycle;
-  const double cosStep = std::cos(step);
-  const double sinStep = std::sin(step);
-  double cosAngle = std::cos(p.phaseRad);
-  double sinAngle = std::sin(p.phaseRad);
   double inPhase = 0.0;
   double quadrature = 0.0;
   for (long long i = 0; i < analysed; ++i) {
     const double d = samples[skipped + i] - mean;
-    inPhase -= cosAngle * d;
-    quadrature += sinAngle * d;
-    const double nextCos = cosAngle * cosStep - sinAngle * sinStep;
-    sinAngle = sinAngle * cosStep + cosAngle * sinStep;
-    cosAngle = nextCos;
-    // Drift of the rotation stays far below the counts' resolution; renormalising now and then keeps it so.
-    if ((i & 1023) == 1023) {
-      const double norm = std::hypot(cosAngle, sinAngle);
-      cosAngle /= norm;
-      sinAngle /= norm;
-    }
+    const double angle = static_cast<double>(i) * step + p.phaseRad;
+    inPhase -= std::cos(angle) * d;
+    quadrature += std::sin(angle) * d;
   }
 
   std::string& zero = result.zeroDivisors;
