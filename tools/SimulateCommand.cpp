@@ -10,6 +10,7 @@
 
 #include "ConsoleHost.h"
 #include "acq/RecordingRig.h"
+#include "analysis/OnlineAnalysis.h"
 #include "base/FileHandle.h"
 #include "base/TextCase.h"
 #include "data/DataFile.h"
@@ -203,8 +204,12 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
   }
 
   MarkovSimulator simulator(model, host);  // outlives the rig, whose interface uses it until closed
+  // Every sweep is analysed as the application analyses it, its summary line printed with the others.
+  OnlineAnalysis analysis(host, [&settings] { return &settings; });
   RecordingRig rig(host, [&settings] { return &settings; });
   rig.Frame().SetHoldingSource([holdingMv = options.holdingMv] { return holdingMv; });
+  rig.Frame().SetSweepAnalysis(
+      [&analysis](const SweepAnalysisRequest& request) { return analysis.AnalyseSweep(request); });
   rig.Stimulation().list = std::move(list);
   SimulatedCellBackend::Register(host, rig.Interface(), simulator, rig.State(), [&settings] { return &settings; });
   auto* backend = static_cast<SimulatedCellBackend*>(rig.Interface().Backend(InterfaceKind::MarkovModel));
