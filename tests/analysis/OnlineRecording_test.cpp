@@ -9,6 +9,8 @@
 
 #include "../simcell/SimulatedCellRig.h"
 #include "FakeHost.h"
+#include "PulsedSeriesRig.h"
+#include "acq/GapFreeControl.h"
 #include "acq/RecordingRig.h"
 #include "analysis/OnlineAnalysis.h"
 #include "data/DataFile.h"
@@ -122,4 +124,36 @@ TEST(OnlineRecording, TheSimulatedCellsRsRmAndCmComeOutOfASineSegment) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].substr(0, 32), "sweep: 2/2; -60.mV; 20.ms; mean:");
   EXPECT_EQ(recording.analysis.SelectPlotArrays().yValues.size(), 2u);
+}
+
+// A gap-free recording on the offline interface, on the stepped clock: every chunk goes through the rig's frame to
+// the analysis, which describes it by the holding potential and the chunk's length.
+TEST(OnlineRecording, EveryGapFreeChunkIsAnalysedThroughTheRigsFrame) {
+  SteppedHost host;
+  SettingsRecord settings;
+  settings.storeOnFile = 0;
+  settings.gapFreeSampleTimeMs = 1.0;
+  settings.gapFreeTimeWindowS = 1.0;  // chunks of 1000 points
+  OnlineAnalysis analysis(host, [&settings] { return &settings; });
+  RecordingRig rig(host, [&settings] { return &settings; });
+  rig.Frame().SetHoldingSource([] { return -60.0; });
+  rig.Frame().SetSweepAnalysis(
+      [&analysis](const SweepAnalysisRequest& request) { return analysis.AnalyseSweep(request); });
+  GapFreeControl& gapFree = rig.GapFree();
+  ASSERT_EQ(gapFree.StartRecording(), GapFreeControl::StartResult::kStarted);
+  while (host.NowMs() < 3500.0 && gapFree.Recording()) host.Step(1.0, [&gapFree] { return !gapFree.Recording(); });
+  rig.State().stopRequest = true;
+  for (int step = 0; step < 5000 && gapFree.Recording(); ++step)
+    host.Step(1.0, [&gapFree] { return !gapFree.Recording(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!gapFree.Reap() && std::chrono::steady_clock::now() < deadline) host.PumpMessages();
+  host.Release();
+
+  const auto lines = SweepLines(host);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int chunk = 0; chunk < 4; ++chunk)
+    EXPECT_EQ(lines[static_cast<std::size_t>(chunk)].substr(0, 33),
+              "sweep: " + std::to_string(chunk + 1) + "; -60.mV; 1000.ms; mean: ");
+  EXPECT_EQ(analysis.Data().Count(), 4);
+  EXPECT_DOUBLE_EQ(analysis.Data().At(3).voltageMv, -60.0);
 }
