@@ -10,6 +10,7 @@
 #include "../simcell/SimulatedCellRig.h"
 #include "FakeHost.h"
 #include "PulsedSeriesRig.h"
+#include "QuietModel.h"
 #include "acq/GapFreeControl.h"
 #include "acq/RecordingRig.h"
 #include "analysis/OnlineAnalysis.h"
@@ -21,15 +22,6 @@
 #include "stim/QrStimulation.h"
 
 namespace {
-
-// Two states that carry no current: the cell is Rs, Cm and the leak.
-const char* const kQuietModel =
-    "STATES:\n"
-    "#0;A; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n"
-    "#1;B; i=0; sigma =0; initprob =0; x = 0.8; y = 0.5\n"
-    "RATES:\n"
-    "FROM 0 TO 1:100\n"
-    "FROM 1 TO 0:100\n";
 
 // The recording rig on the simulated cell with the online analysis plugged into its frame, as the application and
 // the headless program plug it in. Messages are handled on the sending thread; a series is waited for in bounded
@@ -78,7 +70,7 @@ std::vector<std::string> SweepLines(const FakeHost& host) {
 
 TEST(OnlineRecording, TheSimulatedCellsRsRmAndCmComeOutOfASineSegment) {
   SimulatedRecording recording;
-  ASSERT_TRUE(recording.model.ApplyModelText(TextLines(kQuietModel)).success);
+  ASSERT_TRUE(recording.model.ApplyModelText(QuietModelLines()).success);
   SettingsRecord& settings = recording.settings;
   settings.modelIncludesRsCmLeak = 1;
   settings.modelRsMOhm = 10.0;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "QuietModel.h"
 #include "acq/AcquisitionState.h"
 #include "analysis/FrontPanelCore.h"
 #include "analysis/ui/Params.h"
@@ -33,14 +34,6 @@
 namespace {
 
 std::vector<std::string> JustThisProcess() { return {"ui_FrontPanel_test"}; }
-
-// Two states that carry no current: a cell of Rs, Cm and nothing else.
-const std::vector<std::string> kQuietModel = {"STATES:",
-                                              "#0;A; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5",
-                                              "#1;B; i=0; sigma =0; initprob =0; x = 0.8; y = 0.5",
-                                              "RATES:",
-                                              "FROM 0 TO 1:100",
-                                              "FROM 1 TO 0:100"};
 
 double ShownValue(QuarbelText* field) { return field->Value(); }
 
@@ -95,7 +88,7 @@ class FrontPanelTest : public QObject {
 
   void sealTestOnTheSimulatedCellShowsRsAndCm() {
     Start("simulated.ini", 6);
-    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(kQuietModel).success);
+    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(QuietModelLines()).success);
     SettingsRecord& settings = app_->Core().Settings().Current();
     settings.modelIncludesRsCmLeak = 1;
     settings.modelRsMOhm = 10.0;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "QuietModel.h"
 #include "analysis/ui/CapacityAnalysisDiag.h"
 #include "analysis/ui/OnlineAnalysisDiag.h"
 #include "analysis/ui/OnlinePanel.h"
@@ -39,14 +40,6 @@
 namespace {
 
 std::vector<std::string> JustThisProcess() { return {"ui_OnlineAnalysis_test"}; }
-
-// Two states that carry no current: the cell's current is its leak of 2 pA per mV.
-const std::vector<std::string> kQuietModel = {"STATES:",
-                                              "#0;A; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5",
-                                              "#1;B; i=0; sigma =0; initprob =0; x = 0.8; y = 0.5",
-                                              "RATES:",
-                                              "FROM 0 TO 1:100",
-                                              "FROM 1 TO 0:100"};
 
 // Runs action on the next modal dialog of the given title once it is open.
 void WhenDialogOpens(const QString& title, std::function<void(QDialog&)> action) {
@@ -207,10 +200,10 @@ class OnlineAnalysisTest : public QObject {
     QVERIFY(view_ != nullptr);
     QTRY_VERIFY(view_->FirstDrawingDone());
     QTRY_COMPARE(app_->Core().Settings().Current().storeOnFile, 0);
-    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(kQuietModel).success);
+    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(QuietModelLines()).success);
     SettingsRecord& settings = app_->Core().Settings().Current();
     settings.modelIncludesRsCmLeak = 1;
-    settings.modelLeakFunction = "V*2";
+    settings.modelLeakFunction = "V*2";  // the cell's only current: 2 pA per mV
     // Traces of +-250 pA fill their window, and so do Mean, Min and Max the plot.
     settings.displayGain[0] = 40.0;
     // The message pane large enough to see the plot.
