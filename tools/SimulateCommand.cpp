@@ -233,7 +233,9 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
       1e9);
   rig.Interface().Close();
   if (failed) {
-    Error("the simulation of sequence \"" + sequence->name + "\" failed: " + host.LastBox());
+    const std::string reasons = host.BoxesAfter(boxesBefore);
+    Error("the simulation of sequence \"" + sequence->name +
+          "\" failed: " + (reasons.empty() ? "the simulated cell stopped before the sweep was complete" : reasons));
     return 1;
   }
   std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();

@@ -6,11 +6,13 @@
 #include "acq/AcquisitionState.h"
 #include "acq/InterfaceConversions.h"
 #include "base/HostPort.h"
+#include "base/SystemMemory.h"
 #include "data/QrSeries.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
 #include "simcell/SampleConversion.h"
+#include "simcell/SimulatedSweepLimits.h"
 #include "simcell/SimulationJob.h"
 
 namespace {
@@ -91,6 +93,15 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
   if (!job_ || channels < 1 || points < 0 || stimulus.size() < static_cast<std::size_t>(points) ||
       output.size() / static_cast<std::size_t>(channels) < static_cast<std::size_t>(points))
     return false;
+  const SettingsRecord* current = settings_ ? settings_() : nullptr;
+  const SettingsRecord& settings = current != nullptr ? *current : defaults_;
+  SimulationJob::SweepRequest request;
+  request.settings = SweepSettingsFrom(settings);
+  const std::string refusal = SimulatedSweepRefusal(request.settings, points, SystemMemory().availableBytes);
+  if (!refusal.empty()) {
+    host_.Alert(refusal);
+    return false;
+  }
   // The previous worker has ended once the job is resized, so nothing it uses is changed under it.
   if (!job_->Resize(points)) {
     host_.Alert("Not enough memory for the simulated sweep");
@@ -100,14 +111,10 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
     host_.Alert("Model not ready");
     return false;
   }
-  const SettingsRecord* current = settings_ ? settings_() : nullptr;
-  const SettingsRecord& settings = current != nullptr ? *current : defaults_;
 
-  SimulationJob::SweepRequest request;
   request.dtS = sampleIntervalS;
   request.holdingMv = state_.holdingForInterface.load();
   request.equilibrationS = std::max(state_.firstSegmentDuration.load() / 5.0, 2.0 * sampleIntervalS);
-  request.settings = SweepSettingsFrom(settings);
   Formula leak(settings.modelLeakFunction);
   if (!leak.Compile(host_)) {
     host_.Alert("Leak function string not valid");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -102,6 +103,26 @@ TEST(SimulatedCell, AnUnparsableLeakFunctionFailsTheStart) {
   rig.settings.modelLeakFunction = "(1+V";
   EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
   EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"Leak function string not valid"});
+}
+
+// A settings file with the stochastic simulation of 2^31 - 1 channels asked for 8.6 GB of channel states when
+// the sweep started; now the start is refused with the setting and the size.
+TEST(SimulatedCell, AChannelCountBeyondTheCeilingFailsTheStart) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  std::FILE* file = std::fopen(QUARBEL_TEST_DATA_DIR "/StochasticMaxChannels.set", "rb");
+  ASSERT_NE(file, nullptr);
+  const bool read = rig.settings.ReadFromFile(file, "StochasticMaxChannels.set", rig.host);
+  std::fclose(file);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(rig.settings.modelNumberOfChannels, 2147483647);
+  ASSERT_EQ(rig.settings.modelStochastic, 1);
+  EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
+  ASSERT_EQ(rig.host.Alerts().size(), 1u);
+  EXPECT_EQ(rig.host.Alerts()[0].rfind("\"No. Channels\" is 2147483647: the stochastic simulation follows at most", 0),
+            0u);
+  std::int32_t available = -1;
+  EXPECT_FALSE(rig.adda.ScanProgress(available));
 }
 
 TEST(SimulatedCell, ChannelZeroValuesWrapAroundInsteadOfClipping) {

@@ -200,6 +200,31 @@ TEST(BuildTemplate, FailsWithNegativeTime) {
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"negative time"});
 }
 
+// A stimulus whose durations give 2e9 points asked for the working buffers of them (4 channels of 32-bit samples:
+// 2 TB of buffers); now it is refused before anything is allocated, naming the sequence, the points and the size.
+TEST(BuildTemplate, RefusesASweepLargerThanTheMachine) {
+  FakeHost host;
+  SettingsRecord settings;
+  settings.numberOfChannels = 4;
+  WorkingBuffers buffers;
+  ASSERT_TRUE(buffers.Ensure(1000));
+  auto huge = QrStimulation::MakeDefault();
+  huge->name = "Forever";
+  huge->SegmentAt(1)->durationMs = 2e8 - 20;  // with the two 10 ms segments: 2e9 points at 0.1 ms
+  TemplateContext context;
+  context.dacSampleBytes = 4;
+  context.dacCountsPerMv = 1.0;
+  EXPECT_FALSE(BuildTemplate(*huge, 1, false, false, -80, settings, context, buffers, host));
+  ASSERT_EQ(host.Alerts().size(), 1u);
+  EXPECT_EQ(host.Alerts()[0].rfind("Sequence \"Forever\" needs 2000000000 points per sweep on 4 channel(s): its "
+                                   "working buffers would take 2.0 TB, more than the ",
+                                   0),
+            0u)
+      << host.Alerts()[0];
+  EXPECT_NE(host.Alerts()[0].find(" of memory of this machine"), std::string::npos);
+  EXPECT_EQ(buffers.Capacity(), 1001u);  // nothing released, nothing allocated
+}
+
 TEST(SubtractBaseline, RemovesTheMeanOfTheFirstThreeQuartersOfSegmentZero) {
   FakeHost host;
   auto iv = QrStimulation::MakeDefault();  // segment 0: 100 points
