@@ -221,16 +221,17 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     return 1;
   }
   // A box during the series means something went wrong (a template that cannot be built, a failed
-  // preparation of the model); a simulation that gave up would otherwise wait for a break forever.
+  // preparation of the model); a sweep the simulated cell gave up ends the series by itself, after its alert.
   host.RunUntil(
       [&] {
-        if (!failed && (host.BoxCount() > boxesBefore || backend->SimulationFailed())) {
+        if (!failed && host.BoxCount() > boxesBefore) {
           failed = true;
           control.RequestBreak();
         }
         return control.Reap();
       },
       1e9);
+  failed = failed || backend->FailedSweeps() > 0;
   rig.Interface().Close();
   if (failed) {
     const std::string reasons = host.BoxesAfter(boxesBefore);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "acq/AcquisitionState.h"
 #include "acq/InterfaceConversions.h"
@@ -136,6 +138,7 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
   channels_ = channels;
   output_ = output;
   readPosition_ = 0;
+  failureReported_ = false;
   running_ = true;
   job_->Start(request);
   return true;
@@ -156,16 +159,32 @@ void SimulatedCellBackend::Transfer(std::int32_t from, std::int32_t to) {
 }
 
 bool SimulatedCellBackend::ScanProgress(std::int32_t& pointsAvailable) {
-  std::lock_guard lock(mutex_);
-  if (!running_.load() || !job_) return false;
-  const std::int32_t available = job_->Computed();
-  if (available > readPosition_) Transfer(readPosition_, available);
-  readPosition_ = std::max(readPosition_, available);
-  pointsAvailable = available;
-  if (available >= job_->SampleCount()) job_->RequestStop();
-  if (job_->StopRequested()) {
-    running_ = false;
-    return false;
+  std::optional<std::string> failure;
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_.load() || !job_) return false;
+    const std::int32_t available = job_->Computed();
+    if (available > readPosition_) Transfer(readPosition_, available);
+    readPosition_ = std::max(readPosition_, available);
+    pointsAvailable = available;
+    if (available >= job_->SampleCount()) job_->RequestStop();
+    if (job_->StopRequested()) {
+      running_ = false;
+      return false;
+    }
+    if (job_->Failed() && !failureReported_) {
+      failureReported_ = true;
+      failure = job_->FailureReason();
+    }
   }
+  // Outside the lock: the box waits for the user-interface thread, which may be stopping this interface.
+  if (failure) ReportFailure(*failure);
   return true;
+}
+
+void SimulatedCellBackend::ReportFailure(const std::string& reason) {
+  ++failedSweeps_;
+  if (!reason.empty()) host_.Alert(reason);
+  // The sweep will never complete: the series ends as by Break, with the sweeps recorded so far.
+  state_.breakRequest = true;
 }

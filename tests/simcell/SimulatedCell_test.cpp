@@ -229,9 +229,7 @@ TEST(SimulatedCell, AFailedPreparationLeavesTheSweepWaitingForABreak) {
   SimulatedCellRig rig;
   ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
   ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(100, -80.0)), 0, 0.0));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!rig.Backend().SimulationFailed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_TRUE(rig.Backend().SimulationFailed());
+  ASSERT_TRUE(rig.WaitUntilFailed());
   EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"SampleTime<=0.0 in numerically integrate"});
   std::int32_t available = -1;
   EXPECT_TRUE(rig.adda.ScanProgress(available));
@@ -239,6 +237,82 @@ TEST(SimulatedCell, AFailedPreparationLeavesTheSweepWaitingForABreak) {
   rig.adda.BreakStimAndSample();
   EXPECT_FALSE(rig.adda.ScanProgress(available));
   EXPECT_FALSE(rig.Backend().SimulationFailed());
+}
+
+// Rates and currents that give no usable number at a voltage the sweep reaches gave sweeps of zeros (or of
+// nonsense) without a word. Now the sweep stops there: the samples before it are delivered, the alert says
+// which formula, at which voltage and time, and the series is broken off.
+TEST(SimulatedCell, AValueThatIsNoNumberStopsTheSweepWithWhereAndWhy) {
+  struct Case {
+    const char* current;
+    const char* rate;
+    const char* leak;
+    bool circuit;
+    bool stochastic;
+    std::int32_t computed;  // samples delivered before the stop
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"EXP(V*20)", "100", "0", false, false, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the current of state #1 O \"EXP(V*20)\" gives inf"},
+      {"EXP(V*20)", "100", "0", false, true, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the current of state #1 O \"EXP(V*20)\" gives inf"},
+      {"1", "100*EXP(-V/10)-50", "0", false, false, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the rate FROM 0 TO 1 \"100*EXP(-V/10)-50\" gives "
+       "-48.168436"},
+      {"1", "V+50", "0", false, false, 0,
+       "The simulation stopped at sample 0 (0 ms), at -80 mV: the rate FROM 0 TO 1 \"V+50\" gives -30"},
+      {"1", "100", "1/(V+80)", true, false, 0,
+       "The simulation stopped at sample 0 (0 ms), at -80 mV: the leak function \"1/(V+80)\" gives inf"},
+  };
+  for (const Case& c : cases) {
+    SimulatedCellRig rig;
+    const std::string model = std::string("STATES:\n#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n#1;O; i=") +
+                              c.current + "; sigma =0; initprob =0; x = 0.8; y = 0.5\nRATES:\nFROM 0 TO 1:" + c.rate +
+                              "\nFROM 1 TO 0:100\n";
+    ASSERT_TRUE(rig.LoadModel(model)) << model;
+    rig.settings.modelIncludesRsCmLeak = c.circuit ? 1 : 0;
+    rig.settings.modelStochastic = c.stochastic ? 1 : 0;
+    rig.settings.modelLeakFunction = c.leak;
+    ASSERT_TRUE(rig.Start(1, rig.Template(Step(5, -80.0, 20, 40.0))));
+    ASSERT_TRUE(rig.WaitUntilFailed()) << c.alert;
+    std::int32_t available = -1;
+    EXPECT_TRUE(rig.adda.ScanProgress(available));
+    EXPECT_EQ(available, c.computed) << c.alert;
+    EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{c.alert});
+    EXPECT_TRUE(rig.state.breakRequest.load());
+    EXPECT_TRUE(rig.adda.ScanProgress(available));  // the alert comes once
+    EXPECT_EQ(rig.host.Alerts().size(), 1u);
+    rig.adda.BreakStimAndSample();
+  }
+}
+
+// Rates of 1e6/s integrated with an "Accuracy integration" of 10: every formula is a number, but the occupancies
+// run away. The sweep stops at once instead of delivering them.
+TEST(SimulatedCell, AnIntegrationThatRunsAwayStopsTheSweep) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(
+      rig.LoadModel("STATES:\n#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n#1;O; i=1; sigma =0; "
+                    "initprob =0; x = 0.8; y = 0.5\nRATES:\nFROM 0 TO 1:1e6*EXP(V/10)\nFROM 1 TO 0:1e6\n"));
+  rig.settings.modelErrorTolerance = 10.0;
+  ASSERT_TRUE(rig.Start(1, rig.Template(Step(5, -80.0, 20, 40.0))));
+  ASSERT_TRUE(rig.WaitUntilFailed());
+  std::int32_t available = -1;
+  EXPECT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_EQ(rig.host.Alerts().size(), 1u);
+  const std::string alert = rig.host.Alerts()[0];
+  EXPECT_EQ(
+      alert.rfind("The simulation stopped at sample 1 (0.1 ms), at -80 mV: the occupancy of cluster 0 became ", 0), 0u)
+      << alert;
+  EXPECT_NE(alert.find("the integration did not hold"), std::string::npos) << alert;
+  EXPECT_EQ(available, 1);
+  rig.adda.BreakStimAndSample();
+
+  // The default accuracy integrates the same model to the end.
+  rig.settings.modelErrorTolerance = 1e-7;
+  rig.host.ClearReports();
+  EXPECT_TRUE(rig.Run(1, Step(5, -80.0, 20, 40.0)));
+  EXPECT_TRUE(rig.host.Alerts().empty());
 }
 
 TEST(SimulatedCell, BreakEndsTheSweepAndTheNextStartRuns) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "FakeHost.h"
@@ -138,6 +139,46 @@ TEST(MakeTemplate, Refusals) {
   EXPECT_EQ(host.Alerts(), (std::vector<std::string>{"No Buffer in QrStimulation::MakeTemplate",
                                                      "serious error in Stim::MakeTemplate: StimSegments not valid",
                                                      "No Buffer in QrStimulation::MakeTemplate", "negative time"}));
+}
+
+// A level that is no finite number (a voltage factor overflowing in a later sweep, a NaN leak holding) was
+// played as 0 mV; now the template is refused before anything is written.
+TEST(MakeTemplate, LevelsThatAreNoNumberAreNotPlayed) {
+  struct Case {
+    double vFactor;
+    double leakHolding;
+    int segmentClass;
+    int k;
+    bool leak;
+    const char* alert;  // empty: played
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {1e200, 0.0, QrStimSegment::kConstant, 2, false, ""},
+      {1e200, 0.0, QrStimSegment::kConstant, 3, false,
+       "Sequence \"Grow\", sweep 3: segment 1 cannot be played, its level is inf mV"},
+      {2.0, nan, QrStimSegment::kConstant, 1, true,
+       "Sequence \"Grow\", sweep 1: segment 0 cannot be played, its level is nan mV"},
+      {nan, 0.0, QrStimSegment::kSine, 1, false,
+       "Sequence \"Grow\", sweep 1: segment 1 cannot be played, its sine amplitude is nan mV"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    QrStimulation s;
+    s.name = "Grow";
+    s.sampleIntervalMs = 1.0;
+    s.leakHoldingMv = c.leakHolding;
+    Add(s, QrStimSegment::kConstant, -80, 2.0);
+    QrStimSegment* step = Add(s, c.segmentClass, 10, 2.0);
+    step->vFactor = c.vFactor;
+    std::vector<std::byte> buffer(16, std::byte{0x55});
+    const bool made = s.MakeTemplate(c.k, c.leak, false, -80, 1.0, buffer, 4, host);
+    EXPECT_EQ(made, !*c.alert) << c.alert;
+    EXPECT_EQ(host.Alerts(), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    if (!made) {
+      EXPECT_EQ(buffer, std::vector<std::byte>(16, std::byte{0x55}));
+    }
+  }
 }
 
 TEST(BuildTemplate, GrowsTheBuffersAndFillsTheChosenTemplate) {
