@@ -16,6 +16,7 @@
 #include "simcell/SampleConversion.h"
 #include "simcell/SimulatedSweepLimits.h"
 #include "simcell/SimulationJob.h"
+#include "simcell/SimulationProgress.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
   output_ = output;
   readPosition_ = 0;
   failureReported_ = false;
+  sweepStartS_ = lastProgressS_ = host_.MonotonicSeconds();
   running_ = true;
   job_->Start(request);
   return true;
@@ -160,6 +162,8 @@ void SimulatedCellBackend::Transfer(std::int32_t from, std::int32_t to) {
 
 bool SimulatedCellBackend::ScanProgress(std::int32_t& pointsAvailable) {
   std::optional<std::string> failure;
+  std::string line;
+  bool more = true;
   {
     std::lock_guard lock(mutex_);
     if (!running_.load() || !job_) return false;
@@ -167,19 +171,36 @@ bool SimulatedCellBackend::ScanProgress(std::int32_t& pointsAvailable) {
     if (available > readPosition_) Transfer(readPosition_, available);
     readPosition_ = std::max(readPosition_, available);
     pointsAvailable = available;
-    if (available >= job_->SampleCount()) job_->RequestStop();
+    const bool complete = available >= job_->SampleCount();
+    if (complete) job_->RequestStop();
     if (job_->StopRequested()) {
       running_ = false;
-      return false;
-    }
-    if (job_->Failed() && !failureReported_) {
+      more = false;
+      if (complete) line = UnfinishedIntervalsLine(job_->UnfinishedIntervals(), job_->SampleCount());
+    } else if (job_->Failed() && !failureReported_) {
       failureReported_ = true;
       failure = job_->FailureReason();
+    } else if (!job_->Failed()) {
+      line = DueProgressLine();
     }
   }
   // Outside the lock: the box waits for the user-interface thread, which may be stopping this interface.
   if (failure) ReportFailure(*failure);
-  return true;
+  if (!line.empty()) host_.WriteLine(line);
+  return more;
+}
+
+std::string SimulatedCellBackend::DueProgressLine() {
+  const double now = host_.MonotonicSeconds();
+  if (now - sweepStartS_ < kSimulationProgressAfterS || now - lastProgressS_ < kSimulationProgressAfterS) return {};
+  lastProgressS_ = now;
+  SimulationProgress progress;
+  progress.computed = job_->Computed();
+  progress.samples = job_->SampleCount();
+  progress.elapsedS = now - sweepStartS_;
+  progress.integrationSteps = job_->IntegrationSteps();
+  progress.unfinishedIntervals = job_->UnfinishedIntervals();
+  return SimulationProgressLine(progress);
 }
 
 void SimulatedCellBackend::ReportFailure(const std::string& reason) {

@@ -102,6 +102,8 @@ class SimulatedCellBackend : public AdDaBackend {
   void Transfer(std::int32_t from, std::int32_t to);
   // A failed worker: its reason in the alert box, and the series broken off.
   void ReportFailure(const std::string& reason);
+  // The progress line of a sweep that has been simulated for a while, when one is due; else empty.
+  std::string DueProgressLine();
 
   HostPort& host_;
   AdDaInterface& adda_;
@@ -122,6 +124,8 @@ class SimulatedCellBackend : public AdDaBackend {
   std::span<std::int16_t> output_;
   std::int32_t readPosition_ = 0;
   bool failureReported_ = false;
+  double sweepStartS_ = 0.0;  // monotonic clock
+  double lastProgressS_ = 0.0;
   double countsPerPa_ = 0.0;
   double countsPerMv_ = 0.0;
 };

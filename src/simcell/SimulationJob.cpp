@@ -45,6 +45,8 @@ void SimulationJob::Start(const SweepRequest& request) {
   prepared_ = false;
   failed_ = false;
   failureReason_.clear();
+  integrationSteps_ = 0;
+  unfinishedIntervals_ = 0;
   stop_ = false;
   if (sampleCount_ <= 0) return;
   running_ = true;
@@ -55,6 +57,18 @@ void SimulationJob::Fail(std::string reason) {
   failureReason_ = std::move(reason);
   failed_ = true;
   running_ = false;
+}
+
+void SimulationJob::CountIntegration(std::int32_t i, const MarkovSimulator::SweepSettings& settings) {
+  // Without the circuit the stochastic simulation integrates nothing, and the deterministic one starts from
+  // the steady state.
+  const bool integrated = settings.includeCircuit || (!settings.stochastic && i > 0);
+  if (!integrated) return;
+  const IntegrationJob& integration = simulator_.Integration();
+  const Dop853::Statistics& statistics = integration.LastStatistics();
+  integrationSteps_.fetch_add(statistics.acceptedSteps + statistics.rejectedSteps, std::memory_order_relaxed);
+  if (integration.LastOutcome() != Dop853::Outcome::Reached)
+    unfinishedIntervals_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SimulationJob::Run(SweepRequest request) {
@@ -83,6 +97,7 @@ void SimulationJob::Run(SweepRequest request) {
       Fail(std::move(*unusable));
       return;
     }
+    CountIntegration(i, request.settings);
     current_[static_cast<std::size_t>(i)] = outputs.currentPa;
     voltage_[static_cast<std::size_t>(i)] = outputs.voltageMv;
     membraneCurrent_[static_cast<std::size_t>(i)] = outputs.membraneCurrentPa;

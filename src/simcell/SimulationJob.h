@@ -60,6 +60,10 @@ class SimulationJob {
   bool Failed() const { return failed_.load(); }
   // Empty when the preparation's own alert said it; read only once Failed() holds.
   const std::string& FailureReason() const { return failureReason_; }
+  // Integration steps (accepted and rejected) of the samples computed so far, and the sample intervals the
+  // integrator could not finish (retry limit or step bound: their values stayed as before them).
+  std::int64_t IntegrationSteps() const { return integrationSteps_.load(std::memory_order_relaxed); }
+  std::int32_t UnfinishedIntervals() const { return unfinishedIntervals_.load(std::memory_order_relaxed); }
 
   // Outputs of sample i < Computed(): channel current (amplifier current with the circuit), membrane
   // voltage (the command without the circuit) and membrane current.
@@ -71,6 +75,8 @@ class SimulationJob {
   void Run(SweepRequest request);
   // Worker: ends the sweep as failed; the reason is written before the flag that publishes it.
   void Fail(std::string reason);
+  // Worker: adds the integration of sample i to the counts (nothing for samples that integrate nothing).
+  void CountIntegration(std::int32_t i, const MarkovSimulator::SweepSettings& settings);
 
   MarkovSimulator& simulator_;
   std::thread worker_;
@@ -90,4 +96,6 @@ class SimulationJob {
   std::atomic<bool> running_{false};
   std::atomic<bool> failed_{false};
   std::string failureReason_;
+  std::atomic<std::int64_t> integrationSteps_{0};
+  std::atomic<std::int32_t> unfinishedIntervals_{0};
 };

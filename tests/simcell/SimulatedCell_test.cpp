@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "SimulatedCellRig.h"
 #include "model/ModelKinetics.h"
 #include "simcell/SampleConversion.h"
+#include "simcell/SimulationProgress.h"
 
 namespace {
 
@@ -313,6 +316,76 @@ TEST(SimulatedCell, AnIntegrationThatRunsAwayStopsTheSweep) {
   rig.host.ClearReports();
   EXPECT_TRUE(rig.Run(1, Step(5, -80.0, 20, 40.0)));
   EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+// Rates of 1e15/s take 50000 integration steps per sample (and the integrator gives up on every interval): the
+// sweep crawls. After 5 s, and every 5 s after that, a message line says how far it is and why it is slow.
+TEST(SimulatedCell, ASlowSweepReportsItsProgress) {
+  SimulatedCellRig rig;
+  std::ifstream file(QUARBEL_TEST_DATA_DIR "/StiffRates.txt");
+  ASSERT_TRUE(rig.LoadModel(std::string(std::istreambuf_iterator<char>(file), {})));
+  ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(1000, -20.0))));
+  std::int32_t available = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (available < 3 && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_GE(available, 3);
+  EXPECT_TRUE(rig.host.Lines().empty());  // on the manual clock no time has passed
+
+  rig.host.AdvanceMs(4900);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_TRUE(rig.host.Lines().empty());
+  rig.host.AdvanceMs(200);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_EQ(rig.host.Lines().size(), 1u);
+  const std::string line = rig.host.Lines()[0];
+  EXPECT_EQ(line.rfind("Simulated cell: sample ", 0), 0u) << line;
+  EXPECT_NE(line.find(" of 1000 after 5 s, "), std::string::npos) << line;
+  EXPECT_NE(line.find(" integration steps per sample (the model is stiff), "), std::string::npos) << line;
+  EXPECT_NE(line.find(" sample interval(s) could not be integrated and kept the values before them"), std::string::npos)
+      << line;
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(rig.host.Lines().size(), 1u);  // not again before another 5 s
+  rig.host.AdvanceMs(5000);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(rig.host.Lines().size(), 2u);
+  rig.adda.BreakStimAndSample();
+  EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+// However fast, a sweep whose intervals the integrator could not finish says so when it ends; one that was
+// integrated properly says nothing.
+TEST(SimulatedCell, UnfinishedIntervalsAreReportedAtTheEndOfTheSweep) {
+  SimulatedCellRig rig;
+  std::ifstream file(QUARBEL_TEST_DATA_DIR "/StiffRates.txt");
+  ASSERT_TRUE(rig.LoadModel(std::string(std::istreambuf_iterator<char>(file), {})));
+  EXPECT_TRUE(rig.Run(1, std::vector<double>(3, -20.0)));
+  // Sample 0 is the steady state; the two intervals after it are given up.
+  EXPECT_EQ(rig.host.Lines(),
+            std::vector<std::string>{"Simulated cell: 2 of 3 sample intervals of the sweep could not be integrated and "
+                                     "kept the values before them (the model is too stiff for the integrator at this "
+                                     "sample interval)"});
+  rig.host.ClearReports();
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  EXPECT_TRUE(rig.Run(1, std::vector<double>(3, -20.0)));
+  EXPECT_TRUE(rig.host.Lines().empty());
+}
+
+TEST(SimulationProgress, LinesOfASlowSweep) {
+  struct Case {
+    SimulationProgress progress;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{120, 800, 15.4, 120 * 50000, 0},
+       "Simulated cell: sample 120 of 800 after 15 s, 50000 integration steps per sample (the model is stiff)"},
+      {{120, 800, 5.0, 120 * 100, 0}, "Simulated cell: sample 120 of 800 after 5 s"},
+      {{0, 800, 10.0, 0, 0}, "Simulated cell: still preparing the sweep of 800 samples after 10 s"},
+      {{10, 800, 6.0, 10 * 50000, 9},
+       "Simulated cell: sample 10 of 800 after 6 s, 50000 integration steps per sample (the model is stiff), 9 sample "
+       "interval(s) could not be integrated and kept the values before them"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SimulationProgressLine(c.progress), c.line);
+  EXPECT_EQ(UnfinishedIntervalsLine(0, 800), "");
 }
 
 TEST(SimulatedCell, BreakEndsTheSweepAndTheNextStartRuns) {
