@@ -226,7 +226,7 @@ std::vector<std::vector<std::string>> ModelTexts(const fs::path& examples, HostP
                                             "PARAMETERS:",
                                             "a[0]=100",
                                             "a[1]=2.5e-3",
-                                            "a[7]=-40"};
+                                            "a[7]=40"};
   std::vector<std::vector<std::string>> sources = {kinetic};
   for (const char* name : {"PotassiumChannel.txt", "SodiumChannel.txt"}) {
     std::ifstream input(examples / name);

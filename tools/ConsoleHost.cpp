@@ -1,5 +1,6 @@
 #include "ConsoleHost.h"
 
+#include <algorithm>
 #include <ctime>
 
 ConsoleHost::ConsoleHost(std::FILE* lines, std::FILE* boxes)
@@ -11,6 +12,8 @@ void ConsoleHost::Box(const std::string& caption, const std::string& text) {
   std::lock_guard lock(mutex_);
   ++boxCount_;
   lastBox_ = text;
+  latestBoxes_.push_back(text);
+  if (latestBoxes_.size() > kKeptBoxes) latestBoxes_.pop_front();
   std::fprintf(boxes_, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(boxes_);
 }
@@ -18,6 +21,15 @@ void ConsoleHost::Box(const std::string& caption, const std::string& text) {
 int ConsoleHost::BoxCount() const {
   std::lock_guard lock(mutex_);
   return boxCount_;
+}
+
+std::string ConsoleHost::BoxesAfter(int count) const {
+  std::lock_guard lock(mutex_);
+  const int newer = std::min(boxCount_ - count, static_cast<int>(latestBoxes_.size()));
+  std::string texts;
+  for (auto box = latestBoxes_.end() - std::max(newer, 0); box != latestBoxes_.end(); ++box)
+    texts += (texts.empty() ? "" : "; ") + *box;
+  return texts;
 }
 
 void ConsoleHost::Alert(const std::string& text) { Box("Alert", text); }

@@ -32,6 +32,9 @@ class ConsoleHost : public HostPort {
   // Alerts, "Sorry", "Attention" and other boxes shown so far.
   int BoxCount() const;
   const std::string& LastBox() const { return lastBox_; }
+  // The texts of the boxes shown after the first `count`, joined by "; " (the latest kKeptBoxes at most).
+  std::string BoxesAfter(int count) const;
+  static constexpr int kKeptBoxes = 20;
 
   void Alert(const std::string& text) override;
   void Sorry(const std::string& text) override;
@@ -98,6 +101,7 @@ class ConsoleHost : public HostPort {
   std::map<int, Timer> timers_;
   int boxCount_ = 0;
   std::string lastBox_;
+  std::deque<std::string> latestBoxes_;
   PseudoRandom random_;
   InMemoryProfile profile_;
 };

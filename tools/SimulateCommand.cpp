@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "ConsoleHost.h"
+#include "InterruptWatch.h"
 #include "acq/RecordingRig.h"
 #include "analysis/OnlineAnalysis.h"
 #include "base/FileHandle.h"
+#include "base/NumberFormat.h"
 #include "base/TextCase.h"
 #include "data/DataFile.h"
 #include "model/DescriptorFormula.h"
@@ -29,6 +31,8 @@ namespace {
 // A model text of the largest model (100 states, every transition, 100 variables and functions) stays far
 // below this.
 constexpr std::streamoff kMaxModelTextBytes = 16 * 1024 * 1024;
+// The main loop's own bound (about 30 years): a run ends with its series, its timeout or a signal.
+constexpr double kLongestRunS = 1e9;
 // Holding potentials beyond this are no sensible command for the simulated cell.
 constexpr double kMaxHoldingMv = 1000.0;
 
@@ -42,6 +46,15 @@ bool ParseHolding(const std::string& text, double& holdingMv) {
   if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxHoldingMv)
     return false;
   holdingMv = value;
+  return true;
+}
+
+bool ParseTimeout(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || !(value > 0.0)) return false;
+  seconds = value;
   return true;
 }
 
@@ -97,6 +110,43 @@ bool ReadModel(const std::string& path, Model& model) {
   return true;
 }
 
+enum class SeriesEnding { Completed, Failed, Interrupted, TimedOut };
+
+int SweepsIn(const DataFile& file) {
+  int sweeps = 0;
+  for (int i = 0; i < file.SeriesCount(); ++i) sweeps += file.SeriesAt(i)->SweepCount();
+  return sweeps;
+}
+
+// Runs the main thread's loop until the series has ended. A box during the series means something went wrong
+// (a template that cannot be built, a failed preparation of the model), and SIGINT, SIGTERM or the end of
+// timeoutS (0: none) break the series off as the Break command does; a sweep the simulated cell gave up ends
+// the series by itself, after its alert.
+SeriesEnding WaitForTheSeries(PulsedSeriesControl& control, ConsoleHost& host, int boxesBefore, double timeoutS) {
+  const InterruptWatch interrupts;
+  const double deadline = timeoutS > 0.0 ? host.MonotonicSeconds() + timeoutS : HUGE_VAL;
+  SeriesEnding ending = SeriesEnding::Completed;
+  host.RunUntil(
+      [&] {
+        if (ending == SeriesEnding::Completed) {
+          if (host.BoxCount() > boxesBefore) {
+            ending = SeriesEnding::Failed;
+          } else if (InterruptWatch::Signal() != 0) {
+            ending = SeriesEnding::Interrupted;
+          } else if (host.MonotonicSeconds() >= deadline) {
+            ending = SeriesEnding::TimedOut;
+          }
+          if (ending != SeriesEnding::Completed) {
+            if (ending != SeriesEnding::Failed) host.WriteLine("Break");
+            control.RequestBreak();
+          }
+        }
+        return control.Reap();
+      },
+      kLongestRunS);
+  return ending;
+}
+
 }  // namespace
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
@@ -148,6 +198,11 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
       options.settingsPath = value;
     } else if (option == "-o" || option == "--output") {
       options.outputPath = value;
+    } else if (option == "--timeout") {
+      if (!ParseTimeout(value, options.timeoutS)) {
+        error = "--timeout needs a number of seconds above 0, not \"" + value + "\"";
+        return std::nullopt;
+      }
     } else if (option == "--holding") {
       if (!ParseHolding(value, options.holdingMv)) {
         error = "--holding needs a potential in mV between -1000 and 1000, not \"" + value + "\"";
@@ -218,40 +273,52 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     return 1;
   }
 
-  bool failed = false;
-  PulsedSeriesControl& control = rig.Pulsed();
   const int boxesBefore = host.BoxCount();
-  if (!control.StartSeries(sequence)) {
+  if (!rig.Pulsed().StartSeries(sequence)) {
     Error("the pulsed series could not be started");
     return 1;
   }
-  // A box during the series means something went wrong (a template that cannot be built, a failed
-  // preparation of the model); a simulation that gave up would otherwise wait for a break forever.
-  host.RunUntil(
-      [&] {
-        if (!failed && (host.BoxCount() > boxesBefore || backend->SimulationFailed())) {
-          failed = true;
-          control.RequestBreak();
-        }
-        return control.Reap();
-      },
-      1e9);
+  const SeriesEnding ending = WaitForTheSeries(rig.Pulsed(), host, boxesBefore, options.timeoutS);
+  const bool failed = ending == SeriesEnding::Failed || backend->FailedSweeps() > 0;
+
+  // Written before the interface is closed, which waits for the simulation of the present sample to end.
+  std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
+  const int sweeps = currentFile ? SweepsIn(*currentFile) : 0;
+  std::string error;
+  std::string written;
+  if (sweeps > 0) {
+    const DataFile::SaveResult saved = currentFile->SaveToPath(options.outputPath, host, error);
+    written =
+        saved == DataFile::SaveResult::kSaved
+            ? "; the " + std::to_string(sweeps) + " sweep(s) recorded before were written to " + options.outputPath
+            : "; the " + std::to_string(sweeps) + " sweep(s) recorded could not be written to " + options.outputPath +
+                  (error.empty() ? std::string() : ": " + error);
+    if (saved != DataFile::SaveResult::kSaved && !failed && ending == SeriesEnding::Completed) {
+      Error("cannot write " + options.outputPath + (error.empty() ? std::string() : ": " + error));
+      return 1;
+    }
+  } else {
+    written = "; no sweep had been recorded, nothing was written";
+  }
   rig.Interface().Close();
+
   if (failed) {
-    Error("the simulation of sequence \"" + sequence->name + "\" failed: " + host.LastBox());
+    const std::string reasons = host.BoxesAfter(boxesBefore);
+    Error("the simulation of sequence \"" + sequence->name + "\" failed: " +
+          (reasons.empty() ? "the simulated cell stopped before the sweep was complete" : reasons) + written);
     return 1;
   }
-  std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
+  if (ending == SeriesEnding::Interrupted) {
+    Error(std::string("interrupted by ") + InterruptWatch::Name(InterruptWatch::Signal()) + written);
+    return 1;
+  }
+  if (ending == SeriesEnding::TimedOut) {
+    Error("stopped after the --timeout of " + FormatPlain(options.timeoutS, 6) + " s" + written);
+    return 1;
+  }
   const QrSeries* recorded = currentFile ? currentFile->SeriesAt(0) : nullptr;
   if (recorded == nullptr || recorded->SweepCount() == 0) {
     Error("no sweep of sequence \"" + sequence->name + "\" was recorded");
-    return 1;
-  }
-
-  std::string error;
-  const DataFile::SaveResult saved = currentFile->SaveToPath(options.outputPath, host, error);
-  if (saved != DataFile::SaveResult::kSaved) {
-    Error("cannot write " + options.outputPath + (error.empty() ? std::string() : ": " + error));
     return 1;
   }
   std::printf("Recorded %d sweep(s) of sequence \"%s\" into %s\n", recorded->SweepCount(), sequence->name.c_str(),

@@ -16,12 +16,15 @@ struct SimulateOptions {
   std::string settingsPath;  // empty: the default settings
   std::string outputPath;
   double holdingMv = -80.0;
+  double timeoutS = 0.0;  // 0: none; else the series is broken off after this long
 };
 
 // The options from the arguments after "simulate"; nothing, with the reason in error, when they are wrong.
 std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::string>& arguments, std::string& error);
 
-// 0 when the data file was written; 1 after an error, which has been written to standard error.
+// 0 when the series was recorded to its end and written; 1 after an error, which has been written to standard
+// error. SIGINT, SIGTERM and the timeout break the series off as the Break command does, and a simulation
+// that fails ends it: the sweeps recorded until then are written all the same, and the status is 1.
 int RunSimulate(const SimulateOptions& options, ConsoleHost& host);
 
 // The lines of a text file (line ends LF or CR LF); false with the reason in error for a missing, unreadable

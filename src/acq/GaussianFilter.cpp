@@ -16,6 +16,14 @@ struct Kernel {
 
 double Sigma(double fc) { return 0.1325 / fc; }
 
+// The kernel's half-width as a real number, before the limit: 1 for the three-term kernel, else 4 sigma. A tiny
+// fc gives a sigma far beyond what an int holds, so the limit is applied before the conversion.
+double RealHalfWidth(double sigma) { return sigma < 0.61 ? 1.0 : 4.0 * sigma; }
+
+int LimitedHalfWidth(double sigma) {
+  return static_cast<int>(std::min(RealHalfWidth(sigma), static_cast<double>(kMaxHalfWidth)));
+}
+
 void MakeKernel(double fc, Kernel& kernel) {
   kernel.halfWidth = 0;
   kernel.weights[0] = 1.0;
@@ -27,7 +35,7 @@ void MakeKernel(double fc, Kernel& kernel) {
     kernel.weights[0] = 1.0 - 2.0 * kernel.weights[1];
     return;
   }
-  const int m = std::min(static_cast<int>(4.0 * sigma), kMaxHalfWidth);
+  const int m = LimitedHalfWidth(sigma);
   double sum = 0.0;
   for (int k = 1; k <= m; ++k) {
     kernel.weights[k] = std::exp(-static_cast<double>(k) * k / (2.0 * sigma * sigma));
@@ -69,7 +77,8 @@ constexpr int kBlock = 1024;
 // Filters (x - offset) with zero padding and adds offset back, block by block. The m original values before a
 // block are kept aside before the block is written, so the output may overwrite the input.
 void Convolve(const Kernel& kernel, const std::int16_t* input, std::int16_t* output, int n, int offset) {
-  const int m = kernel.halfWidth;
+  // Weights beyond the last sample only ever meet the padding, which adds nothing; the buffers hold kMaxHalfWidth.
+  const int m = std::clamp(std::min(kernel.halfWidth, n - 1), 0, kMaxHalfWidth);
   alignas(32) double work[kBlock + 2 * kMaxHalfWidth];
   alignas(32) double sums[kBlock];
   double history[kMaxHalfWidth];
@@ -91,9 +100,7 @@ void Convolve(const Kernel& kernel, const std::int16_t* input, std::int16_t* out
 
 int GaussianHalfWidth(double fc) {
   if (!(fc > 0.0)) return 0;
-  const double sigma = Sigma(fc);
-  if (sigma < 0.61) return 1;
-  return std::min(static_cast<int>(4.0 * sigma), kMaxHalfWidth);
+  return LimitedHalfWidth(Sigma(fc));
 }
 
 int GaussianFilter(double fc, const std::int16_t* input, std::int16_t* output, int n) {
@@ -116,5 +123,11 @@ void FilterAroundMean(double fc, std::int16_t* samples, int n) {
   long long sum = 0;
   for (int i = 0; i < n; ++i) sum += samples[i];
   const int mean = static_cast<int>(sum / n);
+  // A kernel that reaches past both ends of the sweep from every sample leaves only the sweep's mean (the
+  // limited kernel would give a moving average of its own width instead).
+  if (RealHalfWidth(Sigma(fc)) >= n) {
+    std::fill(samples, samples + n, static_cast<std::int16_t>(mean));
+    return;
+  }
   Convolve(kernel, samples, samples, n, mean);
 }

@@ -14,5 +14,6 @@ int GaussianHalfWidth(double fc);
 int GaussianFilter(double fc, const std::int16_t* input, std::int16_t* output, int n);
 
 // Filters n samples in place around their mean (truncated toward zero), so that the edges are padded with
-// the mean instead of 0.
+// the mean instead of 0. A filter whose kernel (4 sigma on either side) is at least as long as the samples
+// leaves the mean everywhere.
 void FilterAroundMean(double fc, std::int16_t* samples, int n);

@@ -175,3 +175,10 @@ bool ParseWithPrefix(const std::string& rawText, const std::string& rawUnit, dou
   }
   return false;
 }
+
+std::string FormatPlain(double value, int significantDigits) {
+  if (std::isnan(value)) return "nan";
+  std::string text = FormatGeneral(value, significantDigits);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}

@@ -8,6 +8,8 @@
 // dropped, an integral value keeping its decimal point ("1."). Exponent notation, as "1.5e-005", when the
 // decimal exponent is below -4 or not below significantDigits.
 std::string FormatGeneral(double value, int significantDigits);
+// The same without the decimal point of an integral value ("80", "-0.5", "1.e+300"), for messages.
+std::string FormatPlain(double value, int significantDigits);
 
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.

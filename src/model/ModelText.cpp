@@ -70,11 +70,13 @@ ModelTextResult ModelText::Apply(Model& model, const std::vector<std::string>& l
   model.updatesDeferred_ = true;
   model.ResetStructure();
   model.lastTextError_.clear();
-  const bool success = text.ApplySections();
+  bool success = text.ApplySections();
   // A text without the header keeps the current function the model had.
   if (!text.headerSeen_ && !model.currentFunction_.text.empty()) model.RecompileCurrentFunction();
   model.updatesDeferred_ = false;
   model.Update();
+  // Values mean something only when every reference is valid; the reference check speaks for the others.
+  if (success && model.IsValid()) success = text.CheckValues();
   model.applyingText_ = false;
 
   ModelTextResult result;
@@ -84,6 +86,27 @@ ModelTextResult ModelText::Apply(Model& model, const std::vector<std::string>& l
     result.message = model.lastTextError_;
   }
   return result;
+}
+
+bool ModelText::CheckValues() {
+  if (const auto unusable = FindAlwaysUnusableValue(model_)) {
+    line_ = LineOfValue(*unusable);
+    Fail("Not a usable value at any voltage from -120 to 80 mV: " + unusable->Describe());
+    return false;
+  }
+  if (InitialProbabilitiesAllZero(model_)) {
+    line_ = stateLines_.front();
+    Fail("Every initial probability is 0: at least one state must have a positive one");
+    return false;
+  }
+  return true;
+}
+
+std::size_t ModelText::LineOfValue(const UnusableValue& unusable) const {
+  if (unusable.source != UnusableValue::Source::Rate) return stateLines_[static_cast<std::size_t>(unusable.index)];
+  for (const DefinedRate& rate : rateLines_)
+    if (rate.from == unusable.index && rate.to == unusable.to) return rate.line;
+  return line_;
 }
 
 std::string_view ModelText::Current() const { return TrimBoth(lines_[line_]); }
@@ -267,6 +290,7 @@ ModelText::Outcome ModelText::StateLine(std::string_view line) {
   state.x = ParseDecimal(std::string(xText));
   state.y = ParseDecimal(std::string(yText));
   if (model_.AddState(state) < 0) return Fail("Could not add state to model");
+  stateLines_.push_back(line_);
   return Outcome::Taken;
 }
 
@@ -319,6 +343,7 @@ ModelText::Outcome ModelText::RateLine(std::string_view line) {
   const std::string formula(TrimBoth(std::string_view(rest).substr(colon + 1)));
   if (formula.empty()) return Fail("rate string too short");
   if (!model_.SetRate(from, target, formula, fast, active)) return Fail("Could not add rate to model");
+  rateLines_.push_back({from, target, line_});
   return Outcome::Taken;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Model.h"
+#include "model/ModelValueCheck.h"
 
 // The line-oriented model text: the current-function header, then the sections "FUNCTIONS:",
 // "VARIABLES:", "STATES:", "RATES:" and "PARAMETERS:" in this order.
@@ -34,9 +35,20 @@ class ModelText {
   Outcome RateLine(std::string_view line);
   Outcome ParameterLine(std::string_view line);
   Outcome Fail(const std::string& message);
+  // After the whole text of a valid model: a state or rate formula that no voltage makes usable, or initial
+  // probabilities that are all 0, fails the text at the line of that state or rate.
+  bool CheckValues();
+  std::size_t LineOfValue(const UnusableValue& unusable) const;
 
   Model& model_;
   const std::vector<std::string>& lines_;
   std::size_t line_ = 0;
   bool headerSeen_ = false;
+  std::vector<std::size_t> stateLines_;  // the line of each state
+  struct DefinedRate {
+    int from;
+    int to;
+    std::size_t line;
+  };
+  std::vector<DefinedRate> rateLines_;
 };

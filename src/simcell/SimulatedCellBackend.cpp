@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "acq/AcquisitionState.h"
 #include "acq/InterfaceConversions.h"
 #include "base/HostPort.h"
+#include "base/SystemMemory.h"
 #include "data/QrSeries.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
 #include "simcell/SampleConversion.h"
+#include "simcell/SimulatedSweepLimits.h"
 #include "simcell/SimulationJob.h"
+#include "simcell/SimulationProgress.h"
 
 namespace {
 
@@ -91,6 +96,15 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
   if (!job_ || channels < 1 || points < 0 || stimulus.size() < static_cast<std::size_t>(points) ||
       output.size() / static_cast<std::size_t>(channels) < static_cast<std::size_t>(points))
     return false;
+  const SettingsRecord* current = settings_ ? settings_() : nullptr;
+  const SettingsRecord& settings = current != nullptr ? *current : defaults_;
+  SimulationJob::SweepRequest request;
+  request.settings = SweepSettingsFrom(settings);
+  const std::string refusal = SimulatedSweepRefusal(request.settings, points, SystemMemory().availableBytes);
+  if (!refusal.empty()) {
+    host_.Alert(refusal);
+    return false;
+  }
   // The previous worker has ended once the job is resized, so nothing it uses is changed under it.
   if (!job_->Resize(points)) {
     host_.Alert("Not enough memory for the simulated sweep");
@@ -100,14 +114,10 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
     host_.Alert("Model not ready");
     return false;
   }
-  const SettingsRecord* current = settings_ ? settings_() : nullptr;
-  const SettingsRecord& settings = current != nullptr ? *current : defaults_;
 
-  SimulationJob::SweepRequest request;
   request.dtS = sampleIntervalS;
   request.holdingMv = state_.holdingForInterface.load();
   request.equilibrationS = std::max(state_.firstSegmentDuration.load() / 5.0, 2.0 * sampleIntervalS);
-  request.settings = SweepSettingsFrom(settings);
   Formula leak(settings.modelLeakFunction);
   if (!leak.Compile(host_)) {
     host_.Alert("Leak function string not valid");
@@ -129,6 +139,8 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
   channels_ = channels;
   output_ = output;
   readPosition_ = 0;
+  failureReported_ = false;
+  sweepStartS_ = lastProgressS_ = host_.MonotonicSeconds();
   running_ = true;
   job_->Start(request);
   return true;
@@ -149,16 +161,51 @@ void SimulatedCellBackend::Transfer(std::int32_t from, std::int32_t to) {
 }
 
 bool SimulatedCellBackend::ScanProgress(std::int32_t& pointsAvailable) {
-  std::lock_guard lock(mutex_);
-  if (!running_.load() || !job_) return false;
-  const std::int32_t available = job_->Computed();
-  if (available > readPosition_) Transfer(readPosition_, available);
-  readPosition_ = std::max(readPosition_, available);
-  pointsAvailable = available;
-  if (available >= job_->SampleCount()) job_->RequestStop();
-  if (job_->StopRequested()) {
-    running_ = false;
-    return false;
+  std::optional<std::string> failure;
+  std::string line;
+  bool more = true;
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_.load() || !job_) return false;
+    const std::int32_t available = job_->Computed();
+    if (available > readPosition_) Transfer(readPosition_, available);
+    readPosition_ = std::max(readPosition_, available);
+    pointsAvailable = available;
+    const bool complete = available >= job_->SampleCount();
+    if (complete) job_->RequestStop();
+    if (job_->StopRequested()) {
+      running_ = false;
+      more = false;
+      if (complete) line = UnfinishedIntervalsLine(job_->UnfinishedIntervals(), job_->SampleCount());
+    } else if (job_->Failed() && !failureReported_) {
+      failureReported_ = true;
+      failure = job_->FailureReason();
+    } else if (!job_->Failed()) {
+      line = DueProgressLine();
+    }
   }
-  return true;
+  // Outside the lock: the box waits for the user-interface thread, which may be stopping this interface.
+  if (failure) ReportFailure(*failure);
+  if (!line.empty()) host_.WriteLine(line);
+  return more;
+}
+
+std::string SimulatedCellBackend::DueProgressLine() {
+  const double now = host_.MonotonicSeconds();
+  if (now - sweepStartS_ < kSimulationProgressAfterS || now - lastProgressS_ < kSimulationProgressAfterS) return {};
+  lastProgressS_ = now;
+  SimulationProgress progress;
+  progress.computed = job_->Computed();
+  progress.samples = job_->SampleCount();
+  progress.elapsedS = now - sweepStartS_;
+  progress.integrationSteps = job_->IntegrationSteps();
+  progress.unfinishedIntervals = job_->UnfinishedIntervals();
+  return SimulationProgressLine(progress);
+}
+
+void SimulatedCellBackend::ReportFailure(const std::string& reason) {
+  ++failedSweeps_;
+  if (!reason.empty()) host_.Alert(reason);
+  // The sweep will never complete: the series ends as by Break, with the sweeps recorded so far.
+  state_.breakRequest = true;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "acq/AdDaBackend.h"
 #include "acq/AdDaInterface.h"
@@ -85,9 +86,13 @@ class SimulatedCellBackend : public AdDaBackend {
 
   bool IsOpen() const { return open_.load(); }
   bool Running() const { return running_.load(); }
-  // The worker of the present sweep gave up before its last sample (its alert has been shown): the sweep
-  // will not complete, and only a break ends it.
+  // The worker of the present sweep gave up before its last sample: the sweep will not complete. The first
+  // poll after that shows why (unless the preparation's own alert did) and raises the break request, so that
+  // the series ends with the sweeps recorded before.
   bool SimulationFailed() const;
+  // Sweeps whose worker gave up since the back-end was created: a series that ended early because of one
+  // was no success.
+  int FailedSweeps() const { return failedSweeps_.load(); }
   // The conversion factors of the present sweep: counts per pA and counts per mV.
   double CurrentCountsPerPa() const { return countsPerPa_; }
   double VoltageCountsPerMv() const { return countsPerMv_; }
@@ -95,6 +100,10 @@ class SimulatedCellBackend : public AdDaBackend {
  private:
   void StopLocked();
   void Transfer(std::int32_t from, std::int32_t to);
+  // A failed worker: its reason in the alert box, and the series broken off.
+  void ReportFailure(const std::string& reason);
+  // The progress line of a sweep that has been simulated for a while, when one is due; else empty.
+  std::string DueProgressLine();
 
   HostPort& host_;
   AdDaInterface& adda_;
@@ -108,11 +117,15 @@ class SimulatedCellBackend : public AdDaBackend {
   std::unique_ptr<SimulationJob> job_;
   std::atomic<bool> open_{false};
   std::atomic<bool> running_{false};
+  std::atomic<int> failedSweeps_{0};
 
   // The present sweep (acquisition thread).
   int channels_ = 1;
   std::span<std::int16_t> output_;
   std::int32_t readPosition_ = 0;
+  bool failureReported_ = false;
+  double sweepStartS_ = 0.0;  // monotonic clock
+  double lastProgressS_ = 0.0;
   double countsPerPa_ = 0.0;
   double countsPerMv_ = 0.0;
 };

@@ -1,6 +1,10 @@
 #include "simcell/SimulationJob.h"
 
 #include <new>
+#include <utility>
+
+#include "model/ModelKinetics.h"
+#include "simcell/SweepValueWatch.h"
 
 SimulationJob::SimulationJob(MarkovSimulator& simulator) : simulator_(simulator) {}
 
@@ -40,23 +44,60 @@ void SimulationJob::Start(const SweepRequest& request) {
   computed_.store(0);
   prepared_ = false;
   failed_ = false;
+  failureReason_.clear();
+  integrationSteps_ = 0;
+  unfinishedIntervals_ = 0;
   stop_ = false;
   if (sampleCount_ <= 0) return;
   running_ = true;
   worker_ = std::thread([this, request] { Run(request); });
 }
 
+void SimulationJob::Fail(std::string reason) {
+  failureReason_ = std::move(reason);
+  failed_ = true;
+  running_ = false;
+}
+
+void SimulationJob::CountIntegration(std::int32_t i, const MarkovSimulator::SweepSettings& settings) {
+  // Without the circuit the stochastic simulation integrates nothing, and the deterministic one starts from
+  // the steady state.
+  const bool integrated = settings.includeCircuit || (!settings.stochastic && i > 0);
+  if (!integrated) return;
+  const IntegrationJob& integration = simulator_.Integration();
+  const Dop853::Statistics& statistics = integration.LastStatistics();
+  integrationSteps_.fetch_add(statistics.acceptedSteps + statistics.rejectedSteps, std::memory_order_relaxed);
+  if (integration.LastOutcome() != Dop853::Outcome::Reached)
+    unfinishedIntervals_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void SimulationJob::Run(SweepRequest request) {
   const std::int32_t n = sampleCount_;
+  ModelKinetics& kinetics = simulator_.Kinetics();
+  SweepValueWatch watch(kinetics.GetModel(), request.settings, request.dtS, kinetics.Host());
+  if (auto unusable = watch.BeforePreparation(request.holdingMv)) {
+    Fail(std::move(*unusable));
+    return;
+  }
   if (!simulator_.PrepareSweep(stimulus_.get(), n, request.dtS, request.holdingMv, request.equilibrationS,
                                request.settings, &stop_)) {
-    failed_ = !stop_.load();
+    if (!stop_.load()) Fail({});
     running_ = false;
+    return;
+  }
+  if (auto unusable = watch.AfterPreparation(request.holdingMv, simulator_.IntegratedVector())) {
+    Fail(std::move(*unusable));
     return;
   }
   prepared_ = true;
   for (std::int32_t i = 0; i < n && !stop_.load(std::memory_order_relaxed); ++i) {
     const MarkovSimulator::SampleOutputs outputs = simulator_.ComputeSample(i);
+    // A value that is no number stops the sweep before it is published as computed.
+    if (auto unusable = watch.AfterSample(i, outputs, simulator_.IntegratedVector())) {
+      Fail(std::move(*unusable));
+      return;
+    }
+    CountIntegration(i, request.settings);
     current_[static_cast<std::size_t>(i)] = outputs.currentPa;
     voltage_[static_cast<std::size_t>(i)] = outputs.voltageMv;
     membraneCurrent_[static_cast<std::size_t>(i)] = outputs.membraneCurrentPa;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "model/MarkovSimulator.h"
@@ -54,8 +55,15 @@ class SimulationJob {
   // The worker is computing (the handle of the running sweep).
   bool Running() const { return running_.load(); }
   // The worker ended without being stopped before it produced every sample: the model could not be set to
-  // the holding potential or a preparation failed (its alert has been shown).
+  // the holding potential or a preparation failed (its alert has been shown), or the model gave a value the
+  // simulation cannot go on with (FailureReason says which, where and when).
   bool Failed() const { return failed_.load(); }
+  // Empty when the preparation's own alert said it; read only once Failed() holds.
+  const std::string& FailureReason() const { return failureReason_; }
+  // Integration steps (accepted and rejected) of the samples computed so far, and the sample intervals the
+  // integrator could not finish (retry limit or step bound: their values stayed as before them).
+  std::int64_t IntegrationSteps() const { return integrationSteps_.load(std::memory_order_relaxed); }
+  std::int32_t UnfinishedIntervals() const { return unfinishedIntervals_.load(std::memory_order_relaxed); }
 
   // Outputs of sample i < Computed(): channel current (amplifier current with the circuit), membrane
   // voltage (the command without the circuit) and membrane current.
@@ -65,6 +73,10 @@ class SimulationJob {
 
  private:
   void Run(SweepRequest request);
+  // Worker: ends the sweep as failed; the reason is written before the flag that publishes it.
+  void Fail(std::string reason);
+  // Worker: adds the integration of sample i to the counts (nothing for samples that integrate nothing).
+  void CountIntegration(std::int32_t i, const MarkovSimulator::SweepSettings& settings);
 
   MarkovSimulator& simulator_;
   std::thread worker_;
@@ -83,4 +95,7 @@ class SimulationJob {
   std::atomic<bool> prepared_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> failed_{false};
+  std::string failureReason_;
+  std::atomic<std::int64_t> integrationSteps_{0};
+  std::atomic<std::int32_t> unfinishedIntervals_{0};
 };

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "base/HostPort.h"
+#include "base/NumberFormat.h"
 #include "stim/StimMath.h"
 
 namespace {
@@ -63,6 +64,43 @@ auto MaxOverSweeps(const QrStimulation& stimulation, PerSweep valueOfSweep) -> d
     maximum = std::max(*maximum, *value);
   }
   return maximum;
+}
+
+// What of a segment cannot be played in this sweep (a value that is no finite number would be played as 0 mV,
+// the DAC value of NaN, or as full scale); empty when all can.
+std::string UnplayableValue(const QrStimSegment& segment, double level) {
+  const auto described = [](const char* what, double value, const char* unit) {
+    return std::string(what) + " is " + FormatGeneral(value, 8) + unit;
+  };
+  if (segment.IsWave()) {
+    for (const double point : segment.wavePoints)
+      if (!std::isfinite(point)) return described("a wave point", point, " mV");
+    return {};
+  }
+  if (!std::isfinite(level)) return described("its level", level, " mV");
+  if (segment.IsSine() && !std::isfinite(segment.vFactor))
+    return described("its sine amplitude", segment.vFactor, " mV");
+  if (segment.IsSine() && !std::isfinite(segment.tFactor))
+    return described("its sine frequency", segment.tFactor, " Hz");
+  return {};
+}
+
+// Refused before anything is written.
+bool LevelsPlayable(const QrStimulation& stimulation, int k, bool leak, double leakScale, double vHoldMv,
+                    HostPort& host) {
+  int index = 0;
+  for (const QrStimSegment* segment = stimulation.segments.get(); segment != nullptr;
+       segment = segment->Next(), ++index) {
+    double level = segment->GetVoltage(k, vHoldMv, stimulation.absoluteVoltages != 0, host);
+    if (leak) level = (level - vHoldMv) * leakScale + stimulation.leakHoldingMv;
+    const std::string unplayable = UnplayableValue(*segment, level);
+    if (!unplayable.empty()) {
+      host.Alert("Sequence \"" + stimulation.name + "\", sweep " + std::to_string(k) + ": segment " +
+                 std::to_string(index) + " cannot be played, " + unplayable);
+      return false;
+    }
+  }
+  return true;
 }
 
 template <typename Sample>
@@ -289,6 +327,7 @@ bool QrStimulation::MakeTemplate(int k, bool leak, bool alternate, double vHoldM
 
   const double leakScale = (leak && alternate) ? -leakSize : leakSize;
   const bool absolute = absoluteVoltages != 0;
+  if (!LevelsPlayable(*this, k, leak, leakScale, vHoldMv, host)) return false;
   std::byte* position = buffer.data();
   auto put = [&](double valueMv) {
     if (sampleBytes == 2) {

@@ -1,5 +1,7 @@
 #include "stim/StimulationRecord.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/BinaryReader.h"
@@ -23,6 +25,55 @@ bool Accepted(const BinaryReader& reader, const char* key, std::int32_t value, s
 
 bool Accepted(const BinaryReader& reader, const char* key, double value, double low, double high, HostPort& host) {
   return reader.ok() && ((low <= value && value <= high) || Confirmed(key, FormatGeneral(value, 8), host));
+}
+
+// Bounds of the values a stimulus file's segments may hold without a question: levels and their changes in mV
+// (or pA in current clamp), durations and their changes in ms, factors (a sine's frequency in Hz).
+constexpr double kLevelLimit = 100000.0;
+constexpr double kDurationLimitMs = 1e8;
+constexpr double kFactorLimit = 1e6;
+
+// A value of a sequence played from a stimulus file: one that is not a number is refused with an alert; one
+// beyond its bounds is put to the user as the record's own fields are. where names the segment.
+bool Playable(const std::string& key, const std::string& where, double value, double limit, HostPort& host) {
+  if (!std::isfinite(value)) {
+    host.Alert("Parameter " + key + " " + where + " has the value " + FormatGeneral(value, 8) +
+               ", which is no number: the sequence cannot be played and is not loaded");
+    return false;
+  }
+  return std::fabs(value) <= limit || Confirmed((key + " " + where + " ").c_str(), FormatGeneral(value, 8), host);
+}
+
+// The values of a sequence read from a stimulus file that its sweeps use (a wave's duration and the level of a
+// segment at holding are not used); false after an alert or a refused question.
+bool SegmentValuesPlayable(const QrStimulation& stimulation, HostPort& host) {
+  const std::string sequence = "(sequence \"" + stimulation.name + "\")";
+  if (!Playable("LeakSize", sequence, stimulation.leakSize, kFactorLimit, host) ||
+      !Playable("LeakHolding", sequence, stimulation.leakHoldingMv, kLevelLimit, host))
+    return false;
+  int index = 0;
+  for (const QrStimSegment* segment = stimulation.segments.get(); segment != nullptr;
+       segment = segment->Next(), ++index) {
+    const std::string where = "(sequence \"" + stimulation.name + "\", segment " + std::to_string(index) + ")";
+    if (segment->IsWave()) {
+      // One question for the whole wave.
+      double largest = 0.0;
+      for (const double point : segment->wavePoints) {
+        if (!std::isfinite(point)) return Playable("WavePoint", where, point, kLevelLimit, host);
+        largest = std::max(largest, std::fabs(point));
+      }
+      if (!Playable("WavePoint", where, largest, kLevelLimit, host)) return false;
+      continue;
+    }
+    if ((segment->atHolding == 0 && !Playable("SegmentVoltage", where, segment->voltageMv, kLevelLimit, host)) ||
+        !Playable("SegmentDeltaV", where, segment->deltaVMv, kLevelLimit, host) ||
+        !Playable(segment->IsSine() ? "SineAmplitude" : "SegmentVFactor", where, segment->vFactor, kLevelLimit, host) ||
+        !Playable("SegmentDuration", where, segment->durationMs, kDurationLimitMs, host) ||
+        !Playable("SegmentDeltaT", where, segment->deltaTMs, kDurationLimitMs, host) ||
+        !Playable(segment->IsSine() ? "SineFrequency" : "SegmentTFactor", where, segment->tFactor, kFactorLimit, host))
+      return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -187,7 +238,7 @@ std::unique_ptr<QrStimulation> ReadListFromFile(BinaryReader& reader, int versio
   QrStimulation* last = nullptr;
   while (reader.ok() && !reader.AtEnd()) {
     auto stimulation = std::make_unique<QrStimulation>();
-    if (!ReadFromFile(*stimulation, reader, version, host)) break;
+    if (!ReadFromFile(*stimulation, reader, version, host) || !SegmentValuesPlayable(*stimulation, host)) break;
     last = ListAppendBehindLast(list, last, std::move(stimulation));
   }
   return list;

@@ -28,5 +28,7 @@ bool ReadFromFile(QrStimulation& stimulation, BinaryReader& reader, int version,
 
 // Every sequence of the list in order. Alert: "Could not write stim segment in procedure WriteListOnFile".
 bool WriteListOnFile(BinaryWriter& writer, const QrStimulation* list, int version, HostPort& host);
-// Records until the first that fails (which is dropped); empty when not even one record could be read.
+// Records until the first that fails (which is dropped); empty when not even one record could be read. The
+// lists of stimulus files are played: a segment value (or leak size or holding) that is no number fails its
+// record with an alert, one beyond its bounds (100000 mV, 1e8 ms, 1e6 for factors) asks "Please confirm".
 std::unique_ptr<QrStimulation> ReadListFromFile(BinaryReader& reader, int version, HostPort& host);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "base/HostPort.h"
+#include "base/SystemMemory.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
 #include "stim/WorkingBuffers.h"
@@ -24,8 +27,18 @@ std::optional<int> BuildTemplate(const QrStimulation& sequence, int k, bool leak
   const std::uint64_t sweepBytes = channels * static_cast<std::uint64_t>(*points) * sampleBytes;
   const std::uint64_t sharedBytes =
       channels * static_cast<std::uint64_t>(std::max(context.sharedMaxPoints, 0)) * sampleBytes;
+  const std::uint64_t request = std::max(sweepBytes, sharedBytes);
+  const std::uint64_t memory = SystemMemory().totalBytes;
+  if (!WorkingBuffers::GrowthFits(request, memory)) {
+    host.Alert("Sequence \"" + sequence.name + "\" needs " +
+               std::to_string(std::max<std::uint64_t>(request / (channels * sampleBytes), *points)) +
+               " points per sweep on " + std::to_string(channels) + " channel(s): its working buffers would take " +
+               ByteSizeText(WorkingBuffers::GrowthBytes(request)) + ", more than the " + ByteSizeText(memory) +
+               " of memory of this machine");
+    return std::nullopt;
+  }
   // A failed growth leaves no buffers, which MakeTemplate reports.
-  buffers.Ensure(static_cast<std::size_t>(std::max(sweepBytes, sharedBytes)));
+  buffers.Ensure(static_cast<std::size_t>(request));
 
   double countsPerMv = context.dacCountsPerMv;
   if (sequence.useAlternativeOutput != 0 && !context.sealTestRunning) countsPerMv = context.alternativeDacCountsPerMv;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/SystemMemory.h"
+
 bool WorkingBuffers::Buffer::Allocate(std::size_t size) {
   // calloc leaves untouched pages unmapped, so a large growth costs no more than what is used.
   memory.reset(static_cast<std::byte*>(std::calloc(size == 0 ? 1 : size, 1)));
@@ -27,12 +29,28 @@ void WorkingBuffers::ReleaseAll() {
   }
 }
 
+namespace {
+// Requests beyond this would overflow the size arithmetic of a growth.
+constexpr std::uint64_t kLargestRequest = (std::numeric_limits<std::uint64_t>::max() - 1000) / 64;
+}  // namespace
+
+std::uint64_t WorkingBuffers::GrowthBytes(std::uint64_t bytes) {
+  if (bytes > kLargestRequest) return std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t b = bytes + 10;
+  const std::uint64_t points = (bytes / 2 + 10) * sizeof(ScreenPoint);
+  const std::uint64_t perChannel = b + 2 * points + (bytes + b) + 2 * b;
+  return kChannels * perChannel + 2 * (4 * bytes + 80) + 4 * b;
+}
+
+bool WorkingBuffers::GrowthFits(std::uint64_t bytes, std::uint64_t totalBytes) {
+  return bytes <= kLargestRequest && (totalBytes == 0 || GrowthBytes(bytes) <= totalBytes);
+}
+
 bool WorkingBuffers::Ensure(std::size_t bytes) {
   if (capacity_ >= bytes) return true;
   ReleaseAll();
   capacity_ = 0;
-  constexpr std::size_t kLargest = (std::numeric_limits<std::size_t>::max() - 80) / 4;
-  if (bytes > kLargest) return false;
+  if (!GrowthFits(bytes, SystemMemory().totalBytes)) return false;
 
   const std::size_t b = bytes + 10;
   const std::size_t points = (bytes / 2 + 10) * sizeof(ScreenPoint);

@@ -19,8 +19,13 @@ class WorkingBuffers {
   WorkingBuffers(const WorkingBuffers&) = delete;
   WorkingBuffers& operator=(const WorkingBuffers&) = delete;
 
-  // Makes every buffer large enough for a request of `bytes`; false (and capacity 0) when memory is short.
+  // Makes every buffer large enough for a request of `bytes`; false (and capacity 0) when memory is short or
+  // the growth would take more than the machine's physical memory.
   bool Ensure(std::size_t bytes);
+  // What a growth for a request of `bytes` allocates over all buffers (only what is used is ever mapped).
+  static std::uint64_t GrowthBytes(std::uint64_t bytes);
+  // Whether the growth for `bytes` fits into physical memory of totalBytes (0: unknown, fits).
+  static bool GrowthFits(std::uint64_t bytes, std::uint64_t totalBytes);
   // Bytes + 1 of the last successful growth; 0 before it or after a failed one.
   std::size_t Capacity() const { return capacity_; }
 

@@ -135,3 +135,43 @@ TEST(GaussianFilter, AroundMeanDoesNotWrapFarFromTheMean) {
   EXPECT_EQ(samples[500], 32000);
   EXPECT_LT(samples[960], -31900);
 }
+
+// The filter frequency comes from a settings file: a tiny positive one (1e-6 Hz at 0.1 ms sampling) asks for a
+// kernel of billions of points. The kernel stays within its buffer, and a filter wider than the sweep leaves
+// the mean of the sweep.
+TEST(GaussianFilter, FilterWiderThanTheSweepGivesTheMean) {
+  struct Case {
+    double fc;
+    int n;
+  };
+  const double denormal = 5e-324;
+  for (const Case& c : {Case{1e-6 * 0.1 / 1000.0, 300}, Case{1e-6 * 0.1 / 1000.0, 5000}, Case{denormal, 40},
+                        Case{1e-5, 2500}, Case{0.01, 50}, Case{0.3, 1}}) {
+    std::vector<std::int16_t> samples(c.n);
+    for (int i = 0; i < c.n; ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+    long long sum = 0;
+    for (auto sample : samples) sum += sample;
+    const auto mean = static_cast<std::int16_t>(sum / c.n);
+    FilterAroundMean(c.fc, samples.data(), c.n);
+    for (int i = 0; i < c.n; ++i) ASSERT_EQ(samples[i], mean) << "fc " << c.fc << " n " << c.n << " at " << i;
+  }
+  EXPECT_EQ(GaussianHalfWidth(1e-10), 999);
+  EXPECT_EQ(GaussianHalfWidth(denormal), 999);
+
+  // Zero padding: the same kernel, bounded by the buffer and the data, spreads the samples out to almost nothing.
+  std::vector<std::int16_t> level(300, 20000);
+  std::vector<std::int16_t> out(300, 1);
+  EXPECT_EQ(GaussianFilter(1e-10, level.data(), out.data(), 300), 999);
+  for (auto sample : out) EXPECT_EQ(sample, 3001);  // 300 of the 1999 equal weights see the level
+}
+
+// Narrower than the sweep, the filter keeps its shape: only the points within reach of the kernel move.
+TEST(GaussianFilter, FilterNarrowerThanTheSweepIsNotTheMean) {
+  std::vector<std::int16_t> step(400, 0);
+  for (int i = 200; i < 400; ++i) step[i] = 10000;
+  FilterAroundMean(0.01, step.data(), 400);  // half-width 53
+  EXPECT_EQ(step[100], 0);
+  EXPECT_EQ(step[300], 10000);
+  EXPECT_GT(step[200], 0);
+  EXPECT_LT(step[200], 10000);
+}

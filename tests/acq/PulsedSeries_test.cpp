@@ -679,6 +679,26 @@ TEST(PulsedSeries, DisplayIsDrawnWhileTheSweepComesIn) {
   }
 }
 
+// A settings file's filter frequency of 1e-6 Hz at 0.1 ms sampling: the display shows the mean of each channel,
+// while the stored sweep keeps the samples as recorded.
+TEST(PulsedSeries, TinyFilterFrequencyDrawsTheMean) {
+  PulsedSeriesRig rig;
+  rig.settings.numberOfChannels = 2;
+  rig.settings.filterFrequencyHz = 1e-6;
+  QrStimulation* sequence = rig.Add(MakeSequence("Flat", {{-80, 4}, {-20, 8}, {-80, 8}}, 1));
+  ASSERT_TRUE(rig.Run(sequence));
+  const Sweep& sweep = *rig.currentFile->SeriesAt(0)->SweepAt(0);
+  for (int c = 0; c < 2; ++c) {
+    const auto recorded = sweep.data[c];
+    ASSERT_EQ(recorded.size(), 200u);
+    long long sum = 0;
+    for (auto sample : recorded) sum += sample;
+    const auto display = rig.buffers.Display(c);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(display[i], sum / 200) << "channel " << c << " at " << i;
+    EXPECT_NE(recorded[10], recorded[100]);
+  }
+}
+
 TEST(PulsedSeries, CorrectionsAndLeaksKeepTheDisplayUntilTheEnd) {
   struct Case {
     int leaks;

@@ -387,6 +387,58 @@ TEST_F(ModelTextTest, AFaultyLineAnywhereLeavesTheModelUntouched) {
   EXPECT_TRUE(host.Alerts().empty());
 }
 
+// Formulas that give no usable number at any voltage (1/0, EXP(1000), 1e308*1e308, a negative rate), initial
+// probabilities that are not a number, negative or all 0: the text fails at the line that holds them, and the
+// model stays as it was. Formulas that are unusable at some voltages only are left to the simulation.
+TEST_F(ModelTextTest, UnusableValuesFailTheTextAtTheirLine) {
+  const auto text = [](const std::string& current, const std::string& rate, const std::string& initial) {
+    return Lines{"VARIABLES:",
+                 "w[0]=1000*EXP(V/25)",
+                 "w[1]=1/0",
+                 "STATES:",
+                 "#0;C; i=0; sigma =0; initprob =" + initial + "; x = 0.2; y = 0.5",
+                 "#1;O; i=" + current + "; sigma =0; initprob =0; x = 0.8; y = 0.5",
+                 "RATES:",
+                 "FROM 0 TO 1:" + rate,
+                 "FROM 1 TO 0:100",
+                 "PARAMETERS:",
+                 "a[0]=-3"};
+  };
+  ASSERT_TRUE(Apply(text("1", "w[0]", "1")).success);
+  const std::string prefix = "Not a usable value at any voltage from -120 to 80 mV: ";
+  struct Case {
+    std::string current, rate, initial;
+    int line;
+    std::string message;  // empty: the text applies
+  };
+  const Case cases[] = {
+      {"1", "1/0", "1", 7, prefix + "the rate FROM 0 TO 1 \"1/0\" gives inf"},
+      {"1", "-100", "1", 7, prefix + "the rate FROM 0 TO 1 \"-100\" gives -100"},
+      {"1", "A[0]", "1", 7, prefix + "the rate FROM 0 TO 1 \"A[0]\" gives -3"},
+      {"1", "w[1]*0", "1", 7,
+       prefix + "the rate FROM 0 TO 1 \"w[1]*0\" gives nan, where the variable w[1] \"1/0\" gives inf"},
+      {"EXP(1000)", "100", "1", 5, prefix + "the current of state #1 O \"EXP(1000)\" gives inf"},
+      {"1e308*1e308", "100", "1", 5, prefix + "the current of state #1 O \"1e308*1e308\" gives inf"},
+      {"1", "100", "0/0", 4, prefix + "the initial probability of state #0 C \"0/0\" gives nan"},
+      {"1", "100", "-0.5", 4, prefix + "the initial probability of state #0 C \"-0.5\" gives -0.5"},
+      {"1", "100", "0", 4, "Every initial probability is 0: at least one state must have a positive one"},
+      {"1", "w[0]", "1", 0, ""},      // usable everywhere
+      {"1", "V", "1", 0, ""},         // negative below 0 mV only: the simulation stops if it goes there
+      {"1/V", "100", "1", 0, ""},     // infinite at 0 mV only
+      {"LOG(V)", "100", "1", 0, ""},  // not a number below 0 mV only
+  };
+  for (const Case& c : cases) {
+    const Lines lines = text(c.current, c.rate, c.initial);
+    if (c.message.empty()) {
+      Model accepting(host);
+      EXPECT_TRUE(accepting.ApplyModelText(lines).success) << c.current << " " << c.rate << " " << c.initial;
+    } else {
+      ExpectFailure(lines, c.line, c.message);
+    }
+  }
+  EXPECT_TRUE(host.Alerts().empty());
+}
+
 TEST_F(ModelTextTest, ApplyingAnInvalidModelStaysSilent) {
   ASSERT_TRUE(Apply({"VARIABLES:", "w[0]=W[3]", "STATES:", "#0;C;i=W[0];sigma=0;initprob=P[7]", "RATES:"}).success);
   EXPECT_FALSE(model.IsValid());

@@ -124,6 +124,13 @@ class SimulatedCellRig {
     return counts;
   }
 
+  // Waits (bounded in real time) until the worker of the sweep has given up.
+  bool WaitUntilFailed() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Backend().SimulationFailed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return Backend().SimulationFailed();
+  }
+
   bool Run(int channels, const std::vector<double>& commandMv, std::size_t spareSamples = 0) {
     if (!Start(channels, Template(commandMv), spareSamples)) return false;
     PollToEnd();

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "SimulatedCellRig.h"
 #include "model/ModelKinetics.h"
 #include "simcell/SampleConversion.h"
+#include "simcell/SimulationProgress.h"
 
 namespace {
 
@@ -102,6 +106,26 @@ TEST(SimulatedCell, AnUnparsableLeakFunctionFailsTheStart) {
   rig.settings.modelLeakFunction = "(1+V";
   EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
   EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"Leak function string not valid"});
+}
+
+// A settings file with the stochastic simulation of 2^31 - 1 channels asked for 8.6 GB of channel states when
+// the sweep started; now the start is refused with the setting and the size.
+TEST(SimulatedCell, AChannelCountBeyondTheCeilingFailsTheStart) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  std::FILE* file = std::fopen(QUARBEL_TEST_DATA_DIR "/StochasticMaxChannels.set", "rb");
+  ASSERT_NE(file, nullptr);
+  const bool read = rig.settings.ReadFromFile(file, "StochasticMaxChannels.set", rig.host);
+  std::fclose(file);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(rig.settings.modelNumberOfChannels, 2147483647);
+  ASSERT_EQ(rig.settings.modelStochastic, 1);
+  EXPECT_FALSE(rig.Start(1, rig.Template(std::vector<double>(10, -80.0))));
+  ASSERT_EQ(rig.host.Alerts().size(), 1u);
+  EXPECT_EQ(rig.host.Alerts()[0].rfind("\"No. Channels\" is 2147483647: the stochastic simulation follows at most", 0),
+            0u);
+  std::int32_t available = -1;
+  EXPECT_FALSE(rig.adda.ScanProgress(available));
 }
 
 TEST(SimulatedCell, ChannelZeroValuesWrapAroundInsteadOfClipping) {
@@ -208,9 +232,7 @@ TEST(SimulatedCell, AFailedPreparationLeavesTheSweepWaitingForABreak) {
   SimulatedCellRig rig;
   ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
   ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(100, -80.0)), 0, 0.0));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!rig.Backend().SimulationFailed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_TRUE(rig.Backend().SimulationFailed());
+  ASSERT_TRUE(rig.WaitUntilFailed());
   EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{"SampleTime<=0.0 in numerically integrate"});
   std::int32_t available = -1;
   EXPECT_TRUE(rig.adda.ScanProgress(available));
@@ -218,6 +240,152 @@ TEST(SimulatedCell, AFailedPreparationLeavesTheSweepWaitingForABreak) {
   rig.adda.BreakStimAndSample();
   EXPECT_FALSE(rig.adda.ScanProgress(available));
   EXPECT_FALSE(rig.Backend().SimulationFailed());
+}
+
+// Rates and currents that give no usable number at a voltage the sweep reaches gave sweeps of zeros (or of
+// nonsense) without a word. Now the sweep stops there: the samples before it are delivered, the alert says
+// which formula, at which voltage and time, and the series is broken off.
+TEST(SimulatedCell, AValueThatIsNoNumberStopsTheSweepWithWhereAndWhy) {
+  struct Case {
+    const char* current;
+    const char* rate;
+    const char* leak;
+    bool circuit;
+    bool stochastic;
+    std::int32_t computed;  // samples delivered before the stop
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"EXP(V*20)", "100", "0", false, false, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the current of state #1 O \"EXP(V*20)\" gives inf"},
+      {"EXP(V*20)", "100", "0", false, true, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the current of state #1 O \"EXP(V*20)\" gives inf"},
+      {"1", "100*EXP(-V/10)-50", "0", false, false, 5,
+       "The simulation stopped at sample 5 (0.5 ms), at 40 mV: the rate FROM 0 TO 1 \"100*EXP(-V/10)-50\" gives "
+       "-48.168436"},
+      {"1", "V+50", "0", false, false, 0,
+       "The simulation stopped at sample 0 (0 ms), at -80 mV: the rate FROM 0 TO 1 \"V+50\" gives -30"},
+      {"1", "100", "1/(V+80)", true, false, 0,
+       "The simulation stopped at sample 0 (0 ms), at -80 mV: the leak function \"1/(V+80)\" gives inf"},
+  };
+  for (const Case& c : cases) {
+    SimulatedCellRig rig;
+    const std::string model = std::string("STATES:\n#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n#1;O; i=") +
+                              c.current + "; sigma =0; initprob =0; x = 0.8; y = 0.5\nRATES:\nFROM 0 TO 1:" + c.rate +
+                              "\nFROM 1 TO 0:100\n";
+    ASSERT_TRUE(rig.LoadModel(model)) << model;
+    rig.settings.modelIncludesRsCmLeak = c.circuit ? 1 : 0;
+    rig.settings.modelStochastic = c.stochastic ? 1 : 0;
+    rig.settings.modelLeakFunction = c.leak;
+    ASSERT_TRUE(rig.Start(1, rig.Template(Step(5, -80.0, 20, 40.0))));
+    ASSERT_TRUE(rig.WaitUntilFailed()) << c.alert;
+    std::int32_t available = -1;
+    EXPECT_TRUE(rig.adda.ScanProgress(available));
+    EXPECT_EQ(available, c.computed) << c.alert;
+    EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{c.alert});
+    EXPECT_TRUE(rig.state.breakRequest.load());
+    EXPECT_TRUE(rig.adda.ScanProgress(available));  // the alert comes once
+    EXPECT_EQ(rig.host.Alerts().size(), 1u);
+    rig.adda.BreakStimAndSample();
+  }
+}
+
+// Rates of 1e6/s integrated with an "Accuracy integration" of 10: every formula is a number, but the occupancies
+// run away. The sweep stops at once instead of delivering them.
+TEST(SimulatedCell, AnIntegrationThatRunsAwayStopsTheSweep) {
+  SimulatedCellRig rig;
+  ASSERT_TRUE(
+      rig.LoadModel("STATES:\n#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n#1;O; i=1; sigma =0; "
+                    "initprob =0; x = 0.8; y = 0.5\nRATES:\nFROM 0 TO 1:1e6*EXP(V/10)\nFROM 1 TO 0:1e6\n"));
+  rig.settings.modelErrorTolerance = 10.0;
+  ASSERT_TRUE(rig.Start(1, rig.Template(Step(5, -80.0, 20, 40.0))));
+  ASSERT_TRUE(rig.WaitUntilFailed());
+  std::int32_t available = -1;
+  EXPECT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_EQ(rig.host.Alerts().size(), 1u);
+  const std::string alert = rig.host.Alerts()[0];
+  EXPECT_EQ(
+      alert.rfind("The simulation stopped at sample 1 (0.1 ms), at -80 mV: the occupancy of cluster 0 became ", 0), 0u)
+      << alert;
+  EXPECT_NE(alert.find("the integration did not hold"), std::string::npos) << alert;
+  EXPECT_EQ(available, 1);
+  rig.adda.BreakStimAndSample();
+
+  // The default accuracy integrates the same model to the end.
+  rig.settings.modelErrorTolerance = 1e-7;
+  rig.host.ClearReports();
+  EXPECT_TRUE(rig.Run(1, Step(5, -80.0, 20, 40.0)));
+  EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+// Rates of 1e15/s take 50000 integration steps per sample (and the integrator gives up on every interval): the
+// sweep crawls. After 5 s, and every 5 s after that, a message line says how far it is and why it is slow.
+TEST(SimulatedCell, ASlowSweepReportsItsProgress) {
+  SimulatedCellRig rig;
+  std::ifstream file(QUARBEL_TEST_DATA_DIR "/StiffRates.txt");
+  ASSERT_TRUE(rig.LoadModel(std::string(std::istreambuf_iterator<char>(file), {})));
+  ASSERT_TRUE(rig.Start(1, rig.Template(std::vector<double>(1000, -20.0))));
+  std::int32_t available = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (available < 3 && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_GE(available, 3);
+  EXPECT_TRUE(rig.host.Lines().empty());  // on the manual clock no time has passed
+
+  rig.host.AdvanceMs(4900);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_TRUE(rig.host.Lines().empty());
+  rig.host.AdvanceMs(200);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  ASSERT_EQ(rig.host.Lines().size(), 1u);
+  const std::string line = rig.host.Lines()[0];
+  EXPECT_EQ(line.rfind("Simulated cell: sample ", 0), 0u) << line;
+  EXPECT_NE(line.find(" of 1000 after 5 s, "), std::string::npos) << line;
+  EXPECT_NE(line.find(" integration steps per sample (the model is stiff), "), std::string::npos) << line;
+  EXPECT_NE(line.find(" sample interval(s) could not be integrated and kept the values before them"), std::string::npos)
+      << line;
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(rig.host.Lines().size(), 1u);  // not again before another 5 s
+  rig.host.AdvanceMs(5000);
+  ASSERT_TRUE(rig.adda.ScanProgress(available));
+  EXPECT_EQ(rig.host.Lines().size(), 2u);
+  rig.adda.BreakStimAndSample();
+  EXPECT_TRUE(rig.host.Alerts().empty());
+}
+
+// However fast, a sweep whose intervals the integrator could not finish says so when it ends; one that was
+// integrated properly says nothing.
+TEST(SimulatedCell, UnfinishedIntervalsAreReportedAtTheEndOfTheSweep) {
+  SimulatedCellRig rig;
+  std::ifstream file(QUARBEL_TEST_DATA_DIR "/StiffRates.txt");
+  ASSERT_TRUE(rig.LoadModel(std::string(std::istreambuf_iterator<char>(file), {})));
+  EXPECT_TRUE(rig.Run(1, std::vector<double>(3, -20.0)));
+  // Sample 0 is the steady state; the two intervals after it are given up.
+  EXPECT_EQ(rig.host.Lines(),
+            std::vector<std::string>{"Simulated cell: 2 of 3 sample intervals of the sweep could not be integrated and "
+                                     "kept the values before them (the model is too stiff for the integrator at this "
+                                     "sample interval)"});
+  rig.host.ClearReports();
+  ASSERT_TRUE(rig.LoadModel(test_models::kGatedTwoState));
+  EXPECT_TRUE(rig.Run(1, std::vector<double>(3, -20.0)));
+  EXPECT_TRUE(rig.host.Lines().empty());
+}
+
+TEST(SimulationProgress, LinesOfASlowSweep) {
+  struct Case {
+    SimulationProgress progress;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{120, 800, 15.4, 120 * 50000, 0},
+       "Simulated cell: sample 120 of 800 after 15 s, 50000 integration steps per sample (the model is stiff)"},
+      {{120, 800, 5.0, 120 * 100, 0}, "Simulated cell: sample 120 of 800 after 5 s"},
+      {{0, 800, 10.0, 0, 0}, "Simulated cell: still preparing the sweep of 800 samples after 10 s"},
+      {{10, 800, 6.0, 10 * 50000, 9},
+       "Simulated cell: sample 10 of 800 after 6 s, 50000 integration steps per sample (the model is stiff), 9 sample "
+       "interval(s) could not be integrated and kept the values before them"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SimulationProgressLine(c.progress), c.line);
+  EXPECT_EQ(UnfinishedIntervalsLine(0, 800), "");
 }
 
 TEST(SimulatedCell, BreakEndsTheSweepAndTheNextStartRuns) {

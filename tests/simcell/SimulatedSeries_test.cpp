@@ -179,4 +179,26 @@ TEST(SimulatedSeries, ASeriesOnAModelThatIsNotReadyEndsAfterOneAlertAndStoresNot
               rig.currentFile->SeriesAt(0)->SweepCount() == 0);
 }
 
+// A current that is no number at +40 mV, the step of the last sweep of the IV family: the series used to go on
+// to the end with that sweep made of nonsense. Now it ends there as by Break, with the twelve sweeps before it
+// stored and the alert saying where and why.
+TEST(SimulatedSeries, AValueThatIsNoNumberEndsTheSeriesWithTheSweepsBefore) {
+  SimulatedSeriesRig rig;
+  QrStimulation* iv = rig.LoadExample("PotassiumChannel.txt", "IV");
+  ASSERT_NE(iv, nullptr);
+  ASSERT_TRUE(
+      rig.LoadModel("STATES:\n#0;C; i=0; sigma =0; initprob =1; x = 0.2; y = 0.5\n#1;O; i=EXP(V*20); sigma "
+                    "=0; initprob =0; x = 0.8; y = 0.5\nRATES:\nFROM 0 TO 1:100\nFROM 1 TO 0:100\n"));
+  rig.settings.modelIncludesRsCmLeak = 0;
+  ASSERT_TRUE(rig.RunSeries(iv));
+  EXPECT_EQ(rig.host.Alerts(), std::vector<std::string>{
+                                   "The simulation stopped at sample 200 (20 ms), at 40 mV: the current of state #1 O "
+                                   "\"EXP(V*20)\" gives inf"});
+  ASSERT_NE(rig.currentFile, nullptr);
+  ASSERT_EQ(rig.currentFile->SeriesCount(), 1);
+  EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepCount(), 12);
+  EXPECT_FALSE(rig.state.breakRequest.load());  // the series has ended and taken it
+  EXPECT_FALSE(rig.state.pulsedSeriesRunning.load());
+}
+
 }  // namespace

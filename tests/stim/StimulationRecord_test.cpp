@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "FakeHost.h"
@@ -303,6 +304,93 @@ TEST(StimulationRecord, OutOfRangeValuesAskForConfirmation) {
         EXPECT_EQ(read->sampleIntervalMs, c.value);
       }
     }
+  }
+}
+
+// Segment values of a stimulus file that are no number (they played as 0 mV) fail the record with an alert; huge
+// ones ask first, naming the sequence and the segment. A value the sweeps never use (the level of a segment at
+// holding) is not looked at.
+TEST(StimulationRecord, SegmentValuesThatCannotBePlayed) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::size_t segment1 = 4 + kSegmentRecordBytes;
+  struct Case {
+    std::size_t offset;  // within the default record
+    double value;
+    const char* alert;    // empty: none
+    const char* confirm;  // empty: none
+  };
+  const Case cases[] = {
+      {segment1 + 8, nan,
+       "Parameter SegmentVoltage (sequence \"IV\", segment 1) has the value nan, which is no number: "
+       "the sequence cannot be played and is not loaded",
+       ""},
+      {segment1 + 32, -inf,
+       "Parameter SegmentDeltaV (sequence \"IV\", segment 1) has the value -inf, which is no "
+       "number: the sequence cannot be played and is not loaded",
+       ""},
+      {segment1 + 8, 1e300, "", "SegmentVoltage (sequence \"IV\", segment 1) has a value of 1.e+300"},
+      {segment1 + 32, -2e5, "", "SegmentDeltaV (sequence \"IV\", segment 1) has a value of -200000."},
+      {segment1 + 16, 1e12, "", "SegmentDuration (sequence \"IV\", segment 1) has a value of 1.e+012"},
+      {segment1 + 24, 1e7, "", "SegmentVFactor (sequence \"IV\", segment 1) has a value of 10000000."},
+      {segment1 + 48, inf,
+       "Parameter SegmentDeltaT (sequence \"IV\", segment 1) has the value inf, which is no "
+       "number: the sequence cannot be played and is not loaded",
+       ""},
+      {4 + 8, nan, "", ""},  // segment 0 sits at holding: its level is not used
+  };
+  for (const Case& c : cases) {
+    std::string bytes = DefaultRecordBytes();
+    std::memcpy(bytes.data() + c.offset, &c.value, 8);
+    for (bool yes : {true, false}) {
+      FakeHost host;
+      yes ? host.AnswerYes() : host.AnswerNo();
+      const auto read = Parse(bytes, 3, host);
+      const std::string confirm = *c.confirm ? std::string("Warning: Parameter ") + c.confirm +
+                                                   " - This seems to be incorrect\r\n Do you want to continue anyway "
+                                                   "to load this setting file?"
+                                             : "";
+      EXPECT_EQ(host.Alerts(), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{}) << c.value;
+      EXPECT_EQ(host.TextsOf(FakeHost::ReportKind::Confirm),
+                *c.confirm ? std::vector<std::string>{confirm} : std::vector<std::string>{})
+          << c.value;
+      EXPECT_EQ(read != nullptr, !*c.alert && (!*c.confirm || yes)) << c.value;
+    }
+  }
+}
+
+TEST(StimulationRecord, WavePointsAreCheckedOnceForTheWholeWave) {
+  struct Case {
+    std::vector<double> points;
+    const char* alert;
+    const char* confirm;
+  };
+  const Case cases[] = {
+      {{1.0, 2e5, -7e5, 3e5}, "", "WavePoint (sequence \"W\", segment 0) has a value of 700000."},
+      {{1.0, std::numeric_limits<double>::quiet_NaN(), -7e5},
+       "Parameter WavePoint (sequence \"W\", segment 0) has the value nan, which is no number: the sequence cannot "
+       "be played and is not loaded",
+       ""},
+      {{-99999.0, 5.0}, "", ""},
+  };
+  for (const Case& c : cases) {
+    QrStimulation wave;
+    wave.name = "W";
+    QrStimSegment* segment = wave.AppendSegment();
+    segment->segmentClass = QrStimSegment::kWave;
+    segment->wavePoints = c.points;
+    FakeHost writing;
+    const std::string bytes = Serialise(&wave, 3, writing);
+    FakeHost host;
+    host.AnswerNo();
+    const auto read = Parse(bytes, 3, host);
+    EXPECT_EQ(host.Alerts(), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    const auto confirms = host.TextsOf(FakeHost::ReportKind::Confirm);
+    ASSERT_EQ(confirms.size(), *c.confirm ? 1u : 0u);
+    if (*c.confirm) {
+      EXPECT_EQ(confirms[0].rfind(std::string("Warning: Parameter ") + c.confirm, 0), 0u) << confirms[0];
+    }
+    EXPECT_EQ(read != nullptr, !*c.alert && !*c.confirm);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "FakeHost.h"
@@ -140,6 +141,46 @@ TEST(MakeTemplate, Refusals) {
                                                      "No Buffer in QrStimulation::MakeTemplate", "negative time"}));
 }
 
+// A level that is no finite number (a voltage factor overflowing in a later sweep, a NaN leak holding) was
+// played as 0 mV; now the template is refused before anything is written.
+TEST(MakeTemplate, LevelsThatAreNoNumberAreNotPlayed) {
+  struct Case {
+    double vFactor;
+    double leakHolding;
+    int segmentClass;
+    int k;
+    bool leak;
+    const char* alert;  // empty: played
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {1e200, 0.0, QrStimSegment::kConstant, 2, false, ""},
+      {1e200, 0.0, QrStimSegment::kConstant, 3, false,
+       "Sequence \"Grow\", sweep 3: segment 1 cannot be played, its level is inf mV"},
+      {2.0, nan, QrStimSegment::kConstant, 1, true,
+       "Sequence \"Grow\", sweep 1: segment 0 cannot be played, its level is nan mV"},
+      {nan, 0.0, QrStimSegment::kSine, 1, false,
+       "Sequence \"Grow\", sweep 1: segment 1 cannot be played, its sine amplitude is nan mV"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    QrStimulation s;
+    s.name = "Grow";
+    s.sampleIntervalMs = 1.0;
+    s.leakHoldingMv = c.leakHolding;
+    Add(s, QrStimSegment::kConstant, -80, 2.0);
+    QrStimSegment* step = Add(s, c.segmentClass, 10, 2.0);
+    step->vFactor = c.vFactor;
+    std::vector<std::byte> buffer(16, std::byte{0x55});
+    const bool made = s.MakeTemplate(c.k, c.leak, false, -80, 1.0, buffer, 4, host);
+    EXPECT_EQ(made, !*c.alert) << c.alert;
+    EXPECT_EQ(host.Alerts(), *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    if (!made) {
+      EXPECT_EQ(buffer, std::vector<std::byte>(16, std::byte{0x55}));
+    }
+  }
+}
+
 TEST(BuildTemplate, GrowsTheBuffersAndFillsTheChosenTemplate) {
   FakeHost host;
   SettingsRecord settings;
@@ -198,6 +239,31 @@ TEST(BuildTemplate, FailsWithNegativeTime) {
   EXPECT_TRUE(BuildTemplate(*iv, 1, false, false, -80, settings, TemplateContext{}, buffers, host));
   EXPECT_FALSE(BuildTemplate(*iv, 2, false, false, -80, settings, TemplateContext{}, buffers, host));
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"negative time"});
+}
+
+// A stimulus whose durations give 2e9 points asked for the working buffers of them (4 channels of 32-bit samples:
+// 2 TB of buffers); now it is refused before anything is allocated, naming the sequence, the points and the size.
+TEST(BuildTemplate, RefusesASweepLargerThanTheMachine) {
+  FakeHost host;
+  SettingsRecord settings;
+  settings.numberOfChannels = 4;
+  WorkingBuffers buffers;
+  ASSERT_TRUE(buffers.Ensure(1000));
+  auto huge = QrStimulation::MakeDefault();
+  huge->name = "Forever";
+  huge->SegmentAt(1)->durationMs = 2e8 - 20;  // with the two 10 ms segments: 2e9 points at 0.1 ms
+  TemplateContext context;
+  context.dacSampleBytes = 4;
+  context.dacCountsPerMv = 1.0;
+  EXPECT_FALSE(BuildTemplate(*huge, 1, false, false, -80, settings, context, buffers, host));
+  ASSERT_EQ(host.Alerts().size(), 1u);
+  EXPECT_EQ(host.Alerts()[0].rfind("Sequence \"Forever\" needs 2000000000 points per sweep on 4 channel(s): its "
+                                   "working buffers would take 2.0 TB, more than the ",
+                                   0),
+            0u)
+      << host.Alerts()[0];
+  EXPECT_NE(host.Alerts()[0].find(" of memory of this machine"), std::string::npos);
+  EXPECT_EQ(buffers.Capacity(), 1001u);  // nothing released, nothing allocated
 }
 
 TEST(SubtractBaseline, RemovesTheMeanOfTheFirstThreeQuartersOfSegmentZero) {

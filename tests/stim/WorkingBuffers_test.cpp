@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "base/SystemMemory.h"
+
 TEST(WorkingBuffers, GrowOnlyWhenTheRequestExceedsTheCapacity) {
   WorkingBuffers buffers;
   EXPECT_EQ(buffers.Capacity(), 0u);
@@ -55,4 +57,23 @@ TEST(WorkingBuffers, AnImpossibleRequestFailsAndLeavesNoBuffers) {
   EXPECT_TRUE(buffers.Display(0).empty());
   ASSERT_TRUE(buffers.Ensure(100));
   EXPECT_EQ(buffers.Capacity(), 101u);
+}
+
+// A growth allocates about 64 times the request; one that would take more than the machine's memory is refused
+// before anything is allocated (an initial buffer size or a sweep from a file could ask for that).
+TEST(WorkingBuffers, AGrowthBeyondTheMachinesMemoryIsRefused) {
+  EXPECT_EQ(WorkingBuffers::GrowthBytes(2000),
+            4u * (2010 + 2 * 1010 * sizeof(ScreenPoint) + 4010 + 4020) + 2 * 8080 + 4 * 2010);
+  EXPECT_TRUE(WorkingBuffers::GrowthFits(2000, WorkingBuffers::GrowthBytes(2000)));
+  EXPECT_FALSE(WorkingBuffers::GrowthFits(2000, WorkingBuffers::GrowthBytes(2000) - 1));
+  EXPECT_TRUE(WorkingBuffers::GrowthFits(2000, 0));
+  EXPECT_FALSE(WorkingBuffers::GrowthFits(std::numeric_limits<std::uint64_t>::max(), 0));
+
+  WorkingBuffers buffers;
+  ASSERT_TRUE(buffers.Ensure(1000));
+  const std::uint64_t memory = SystemMemory().totalBytes;
+  ASSERT_GT(memory, 0u);
+  EXPECT_FALSE(buffers.Ensure(static_cast<std::size_t>(memory / 32)));
+  EXPECT_EQ(buffers.Capacity(), 0u);
+  EXPECT_TRUE(buffers.Display(0).empty());
 }

@@ -1,13 +1,20 @@
 #include "app/shell/FrameAcquisition.h"
 
 #include "app/shell/InterfaceBackends.h"
+#include "base/HostPort.h"
+#include "base/SystemMemory.h"
 #include "settings/SettingsSets.h"
+#include "stim/WorkingBuffers.h"
 
 FrameAcquisition::FrameAcquisition(HostPort& host, SettingsSets& settings, MarkovSimulator& simulator)
     : settings_(settings), rig_(host, [&settings] { return &settings.Current(); }) {
   RegisterInterfaceBackends(rig_.Interface(), host, simulator, rig_.State(),
                             [&settings] { return &settings.Current(); });
-  rig_.Buffers().Ensure(static_cast<std::size_t>(settings_.InitialBufferBytes()));
+  const std::int64_t initialBytes = settings_.InitialBufferBytes();
+  if (!rig_.Buffers().Ensure(static_cast<std::size_t>(initialBytes)))
+    host.WriteLine("InitialBufferSize of " + std::to_string(initialBytes - 1) + " bytes: its working buffers of " +
+                   ByteSizeText(WorkingBuffers::GrowthBytes(static_cast<std::uint64_t>(initialBytes))) +
+                   " cannot be had; they grow with the sweeps instead");
   ReadStimulationListAtStartUp(rig_.Stimulation(), host);
 }
 

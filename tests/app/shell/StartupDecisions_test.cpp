@@ -10,7 +10,9 @@
 #include "app/shell/InterfaceChoice.h"
 #include "app/shell/InterfaceSelection.h"
 #include "app/shell/QuarbelCore.h"
+#include "base/SystemMemory.h"
 #include "data/document/DataFilePath.h"
+#include "stim/WorkingBuffers.h"
 
 namespace {
 
@@ -188,6 +190,20 @@ TEST(QuarbelCore, TheFramesOfflineInterfaceStartsWithoutAReport) {
   host.ClearReports();
   core.WriteInterfaceLine();
   EXPECT_EQ(host.Lines(), (std::vector<std::string>{"Working offline.", " "}));
+}
+
+// An initial buffer size of 1e9 bytes from a settings file asks for about 64 GB of working buffers: refused
+// before anything is allocated, with a line naming the setting and the size.
+TEST(QuarbelCore, AnInitialBufferSizeBeyondTheMachineIsNotAllocated) {
+  if (WorkingBuffers::GrowthFits(1'000'000'001, SystemMemory().totalBytes)) GTEST_SKIP() << "a machine of 64 GB";
+  FakeHost host;
+  QuarbelCore core(host);
+  core.Settings().Current().initialBufferSizeBytes = 1'000'000'000;
+  FrameAcquisition acquisition(host, core.Settings(), core.Simulator());
+  EXPECT_EQ(acquisition.Buffers().Capacity(), 0u);
+  EXPECT_EQ(host.Lines(),
+            std::vector<std::string>{"InitialBufferSize of 1000000000 bytes: its working buffers of 64 GB "
+                                     "cannot be had; they grow with the sweeps instead"});
 }
 
 TEST(QuarbelCore, DataFileRequestsAreRecordedAndReported) {
