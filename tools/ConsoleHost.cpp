@@ -58,6 +58,16 @@ std::optional<double> ConsoleHost::PromptValue(const std::string& prompt, double
 }
 
 std::optional<std::string> ConsoleHost::ChooseFileToOpen(const FileChoiceRequest&) { return std::nullopt; }
+
+void ConsoleHost::SetClipboardText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+}
+
+std::string ConsoleHost::ClipboardText() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
 std::optional<std::string> ConsoleHost::ChooseFileToSave(const FileChoiceRequest&) { return std::nullopt; }
 
 // ---------------------------------------------------------------- messages and timers

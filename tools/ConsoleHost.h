@@ -48,6 +48,9 @@ class ConsoleHost : public HostPort {
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool) override {}
+  // A clipboard of this process only.
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;
@@ -100,4 +103,5 @@ class ConsoleHost : public HostPort {
   std::string lastBox_;
   PseudoRandom random_;
   InMemoryProfile profile_;
+  std::string clipboard_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class AcquisitionState;
 class AdDaInterface;
@@ -37,4 +38,7 @@ struct AcquisitionContext {
   std::atomic<std::int64_t>* dataByteCount = nullptr;
   // Where the sweeps stored in the current data file are journalled; optional.
   SweepJournal* journal = nullptr;
+  // Held while a thread creates a data file or adds a series or a sweep to one, so that the user-interface
+  // thread can walk the lists meanwhile; optional.
+  std::mutex* dataLock = nullptr;
 };

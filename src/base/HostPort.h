@@ -69,6 +69,10 @@ class HostPort {
   virtual std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) = 0;
   virtual void SetWaitCursor(bool on) = 0;
+  // The platform's clipboard as plain text: put replaces its contents; the text is empty when it holds no
+  // text or cannot be reached. Hosts without a clipboard keep nothing.
+  virtual void SetClipboardText(const std::string& /*text*/) {}
+  virtual std::string ClipboardText() { return std::string(); }
 
   // Numbered window messages to the main window. Worker-safe: blocks until the handler has run on the UI thread.
   virtual void SetMessageHandler(MessageHandler handler) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Numbers in texts, independent of the process locale (the UI toolkit may set LC_NUMERIC).
@@ -8,6 +9,12 @@
 // dropped, an integral value keeping its decimal point ("1."). Exponent notation, as "1.5e-005", when the
 // decimal exponent is below -4 or not below significantDigits.
 std::string FormatGeneral(double value, int significantDigits);
+
+// The same text written into out, for writers that format many numbers; returns its length (no terminator).
+// out holds at least kGeneralTextBytes characters; significantDigits above kGeneralMaxDigits count as that many.
+constexpr int kGeneralMaxDigits = 40;
+constexpr std::size_t kGeneralTextBytes = kGeneralMaxDigits + 16;
+std::size_t FormatGeneralTo(char* out, double value, int significantDigits);
 
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.

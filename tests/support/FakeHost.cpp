@@ -163,6 +163,22 @@ std::optional<std::string> FakeHost::ChooseFileToSave(const FileChoiceRequest& r
 }
 void FakeHost::SetWaitCursor(bool on) { waitCursor_ = on; }
 
+void FakeHost::SetClipboardText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+  ++clipboardWrites_;
+}
+
+std::string FakeHost::ClipboardText() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+int FakeHost::ClipboardWrites() const {
+  std::lock_guard lock(mutex_);
+  return clipboardWrites_;
+}
+
 void FakeHost::SetMessageHandler(MessageHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);

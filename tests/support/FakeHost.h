@@ -93,6 +93,10 @@ class FakeHost : public HostPort {
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool on) override;
   bool WaitCursorOn() const { return waitCursor_; }
+  // The clipboard lives in memory; SetClipboardText calls are counted.
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
+  int ClipboardWrites() const;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;
@@ -151,5 +155,7 @@ class FakeHost : public HostPort {
   SystemTime localTime_{2026, 12, 5, 18, 10, 30, 0, 0};
   PseudoRandom random_;
   bool waitCursor_ = false;
+  std::string clipboard_;
+  int clipboardWrites_ = 0;
   InMemoryProfile profile_;
 };

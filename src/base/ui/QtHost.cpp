@@ -1,6 +1,7 @@
 #include "base/ui/QtHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -220,6 +221,20 @@ void QtHost::SetWaitCursor(bool on) {
     else
       QApplication::restoreOverrideCursor();
   });
+}
+
+void QtHost::SetClipboardText(const std::string& text) {
+  RunOnUserInterfaceThread([&] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+  });
+}
+
+std::string QtHost::ClipboardText() {
+  std::string text;
+  RunOnUserInterfaceThread([&] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) text = clipboard->text().toStdString();
+  });
+  return text;
 }
 
 void QtHost::SetMessageHandler(MessageHandler handler) {
