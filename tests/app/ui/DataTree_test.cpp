@@ -91,6 +91,13 @@ QStringList Texts(const QTreeWidgetItem* parent) {
   return texts;
 }
 
+// A profile that chooses the offline interface, so that no dialog asks for one.
+QString OfflineProfile(const QString& path) {
+  QFile profile(path);
+  if (profile.open(QIODevice::WriteOnly)) profile.write("[InterfaceSection]\nInterfaceItem=0\n");
+  return path;
+}
+
 QAction* MenuAction(QMenu* menu, const QString& text) {
   for (QAction* action : menu->actions())
     if (action->text() == text) return action;
@@ -141,12 +148,7 @@ class DataTreeTest : public QObject {
   // Three series recorded in the application; the tree shows them, a click shows a sweep, the second series and
   // the second sweep of the first are deleted, a sweep is renamed, and the data file holds what the tree says.
   void recordedSeriesInTheTree() {
-    {
-      QFile profile(dir_.filePath("tree.ini"));
-      QVERIFY(profile.open(QIODevice::WriteOnly));
-      profile.write("[InterfaceSection]\nInterfaceItem=0\n");
-    }
-    auto owned = std::make_unique<AnsweringHost>(dir_.filePath("tree.ini"));
+    auto owned = std::make_unique<AnsweringHost>(OfflineProfile(dir_.filePath("tree.ini")));
     AnsweringHost& host = *owned;
     CQuarbelApp app(std::move(owned), [] { return std::vector<std::string>{"ui_DataTree_test"}; });
     const std::string path = dir_.filePath("cells.dat").toStdString();
@@ -251,12 +253,7 @@ class DataTreeTest : public QObject {
   }
 
   void exportAndCopyFromTheTree() {
-    {
-      QFile profile(dir_.filePath("export.ini"));
-      QVERIFY(profile.open(QIODevice::WriteOnly));
-      profile.write("[InterfaceSection]\nInterfaceItem=0\n");
-    }
-    auto owned = std::make_unique<AnsweringHost>(dir_.filePath("export.ini"));
+    auto owned = std::make_unique<AnsweringHost>(OfflineProfile(dir_.filePath("export.ini")));
     AnsweringHost& host = *owned;
     const std::string path = dir_.filePath("exp.dat").toStdString();
     {
