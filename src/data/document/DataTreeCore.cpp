@@ -101,6 +101,8 @@ void DataTreeCore::UpdateTree(bool relabel) {
     if (!slot) slot = std::make_unique<DataFile>();
     DataFile& file = *slot;
     if (file.shownInTree == 0) {
+      // Shown from scratch: every series goes in, whatever marks it carries from an earlier showing.
+      for (QrSeries* series = file.series.get(); series != nullptr; series = series->Next()) series->shownInTree = 0;
       control_.DeleteAllItems();
       file.treeItem = nextId_++;
       std::vector<TreeControl::NewItem> root(1);

@@ -112,6 +112,12 @@ TEST_F(DataTreeTest, AnotherDataFileIsShownFromScratch) {
   EXPECT_EQ(control.deleteAllCalls, 2);
   EXPECT_EQ(SeriesTexts(), std::vector<std::string>{"Series 1 - "});
   EXPECT_EQ(SweepTexts(0).size(), 3u);
+
+  // A data file shown again from scratch (its root mark cleared) gets all its items again.
+  document.Current()->shownInTree = 0;
+  tree.UpdateTree(false);
+  EXPECT_EQ(control.deleteAllCalls, 3);
+  EXPECT_EQ(SweepTexts(0).size(), 3u);
 }
 
 TEST_F(DataTreeTest, SelectionTellsWhatTheItemStandsFor) {
