@@ -57,6 +57,11 @@ std::optional<double> ConsoleHost::PromptValue(const std::string& prompt, double
   return std::nullopt;
 }
 
+std::optional<std::string> ConsoleHost::PromptText(const std::string& prompt, const std::string&) {
+  Box("Prompt", prompt + " [cancelled]");
+  return std::nullopt;
+}
+
 std::optional<std::string> ConsoleHost::ChooseFileToOpen(const FileChoiceRequest&) { return std::nullopt; }
 
 void ConsoleHost::SetClipboardText(const std::string& text) {

@@ -45,6 +45,7 @@ class ConsoleHost : public HostPort {
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<std::string> PromptText(const std::string& prompt, const std::string& initialText) override;
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool) override {}
