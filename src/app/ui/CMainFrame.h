@@ -82,5 +82,5 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   std::unique_ptr<CQuarbelDoc> document_;
   std::unique_ptr<DocumentCommands> documentCommands_;  // unhooks before the document goes
   std::unique_ptr<MainViewPane> mainView_;              // joins the recording threads before the document goes
-  std::unique_ptr<DataTreePane> dataTree_;              // unhooks from the main view before it goes
+  std::unique_ptr<DataTreePane> dataTree_;              // unhooks from the main view before that goes
 };

@@ -40,34 +40,17 @@ int IndexOfSeries(const DataFile* file, const QrSeries& wanted) {
 
 }  // namespace
 
-DataTreePane::DataTreePane(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document, MainViewPane& mainView)
-    : core_(core), document_(document), mainView_(mainView) {
+DataTreePane::DataTreePane(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document)
+    : core_(core), document_(document) {
   tree_ = new Tree(document);
   frame.ReplacePane(FrameInterface::DataTree, tree_);
   DataTreeCore& tree = tree_->Core();
   DataExportCommands& exports = document.DataExports();
-  tree.SetGuard(mainView.Guard());
   tree.SetCopiedProtocolSlot(&core.CopiedProtocol());
   exports.SetSelectionSource([&tree] { return tree.GetSelectedItem(); });
   QWidget* window = &frame.Window();
   exports.SetExportDialog([window](SettingsRecord& copy) { return ExportDiag::Edit(copy, window); });
   exports.SetFormatDialog([window](SettingsRecord& copy) { return ExportFormatDiag::Edit(copy, window); });
-
-  if (CQuarbelView* view = mainView.View()) {
-    MainViewCore& viewCore = view->Core();
-    viewer_ = std::make_unique<MainViewViewer>(viewCore, document.Data());
-    tree.SetViewer(viewer_.get());
-    exports.SetViewer(viewer_.get());
-    // The numbers mode of the main view shows the text of the clipboard copy.
-    DataDocument& data = document.Data();
-    viewCore.Display().SetChannelTextBuilder([&exports, &data](const QrSeries& series, int sweep, int channel) {
-      std::string text;
-      exports.BuildChannelText(IndexOfSeries(data.Current(), series), sweep, channel, text);
-      return text;
-    });
-  }
-  mainView.SetSelectedSeriesSource([this] { return SelectedSeries(); });
-
   frame.ConnectCommand("File", "&Export", [&exports] { exports.ExportSelected(); });
   frame.ConnectCommand("Edit", "Show &Info", [&exports] { exports.ShowInfo(); });
   frame.ConnectCommand("Edit", "C&opy pulse-protocol", [&tree] { tree.CopyPulseProtocol(); });
@@ -76,10 +59,33 @@ DataTreePane::DataTreePane(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc
                                  [&tree](std::intptr_t) { tree.UpdateTree(false); });
 }
 
+void DataTreePane::AttachMainView(MainViewPane& mainView) {
+  mainView_ = &mainView;
+  DataTreeCore& tree = tree_->Core();
+  tree.SetGuard(mainView.Guard());
+  mainView.SetSelectedSeriesSource([this] { return SelectedSeries(); });
+  CQuarbelView* view = mainView.View();
+  if (view == nullptr) return;
+  MainViewCore& viewCore = view->Core();
+  DataExportCommands& exports = document_.DataExports();
+  DataDocument& data = document_.Data();
+  viewer_ = std::make_unique<MainViewViewer>(viewCore, data);
+  tree.SetViewer(viewer_.get());
+  exports.SetViewer(viewer_.get());
+  // The numbers mode of the main view shows the text of the clipboard copy.
+  viewCore.Display().SetChannelTextBuilder([&exports, &data](const QrSeries& series, int sweep, int channel) {
+    std::string text;
+    exports.BuildChannelText(IndexOfSeries(data.Current(), series), sweep, channel, text);
+    return text;
+  });
+}
+
 DataTreePane::~DataTreePane() {
   core_.WindowMessages().Register(WindowMessageTable::kRepaintDataTree, {});
-  mainView_.SetSelectedSeriesSource({});
-  if (CQuarbelView* view = mainView_.View()) view->Core().Display().SetChannelTextBuilder({});
+  if (mainView_ != nullptr) {
+    mainView_->SetSelectedSeriesSource({});
+    if (CQuarbelView* view = mainView_->View()) view->Core().Display().SetChannelTextBuilder({});
+  }
   DataExportCommands& exports = document_.DataExports();
   exports.SetSelectionSource({});
   exports.SetExportDialog({});
@@ -87,6 +93,7 @@ DataTreePane::~DataTreePane() {
   exports.SetViewer(nullptr);
   tree_->StopUpdates();
   tree_->Core().SetViewer(nullptr);
+  tree_->Core().SetGuard({});
   tree_->Core().SetCopiedProtocolSlot(nullptr);
 }
 

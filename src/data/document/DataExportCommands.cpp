@@ -110,7 +110,6 @@ void DataExportCommands::WriteExport(int kind, const Selection& selection, const
 }
 
 void DataExportCommands::CopyActiveChannel() {
-  if (document_.Current() == nullptr) return;
   const std::optional<Selection> selection = Selected();
   if (!selection) return;
   const int seriesIndex = selection->kind == Kind::kRoot ? 0 : selection->seriesIndex;

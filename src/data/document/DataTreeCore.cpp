@@ -236,7 +236,10 @@ std::optional<DataTreeCore::Selection> DataTreeCore::GetSelectedItem() {
 }
 
 void DataTreeCore::DisplayTraces(bool show) {
-  if (document_.Current() == nullptr) return;
+  {
+    std::lock_guard lock(document_.DataLock());
+    if (document_.Current() == nullptr) return;
+  }
   const std::optional<Selection> selection = GetSelectedItem();
   if (!selection) return;
   switch (selection->kind) {

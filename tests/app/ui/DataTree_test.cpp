@@ -169,6 +169,12 @@ class DataTreeTest : public QObject {
           std::pair{"Edit", "Show &Info"}, std::pair{"Edit", "C&opy pulse-protocol"}})
       QVERIFY2(frame.Commands().Action(menu, text)->isEnabled(), text);
 
+    // Tab in the main view activates the tree.
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&control));
+
     QrStimulation& protocol = *frame.MainView().Acquisition().Stimulation().list;
     protocol.numberOfSweeps = 3;
     protocol.sweepIntervalS = 0.02;
