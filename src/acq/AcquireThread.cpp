@@ -493,7 +493,7 @@ bool AcquireThread::StoreSweep() {
   if (!storing) Send(kMsgNotStored);
   SweepRouting::Destination route = SweepRouting::Destination::kNotStored;
   {
-    const std::unique_lock<std::mutex> lock = LockDataFiles();
+    const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
     route = SweepRouting::Route(storing, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
   }
   if (route == SweepRouting::Destination::kNotStored) return true;
@@ -541,7 +541,7 @@ bool AcquireThread::StoreSweep() {
     bool createdCurrent = false;
     const Sweep* stored = nullptr;
     {
-      const std::unique_lock<std::mutex> lock = LockDataFiles();
+      const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
       DataFile* target = SweepRouting::TargetFile(route, firstSweepOfSeries, context_.currentFile, context_.unsavedFile,
                                                   sampleWidth, &createdCurrent);
       if (series) storeSeries_ = target->AddSeries(std::move(series));
@@ -558,11 +558,6 @@ bool AcquireThread::StoreSweep() {
   }
   state_.dataModified = true;
   return true;
-}
-
-std::unique_lock<std::mutex> AcquireThread::LockDataFiles() const {
-  if (context_.dataLock == nullptr) return {};
-  return std::unique_lock(*context_.dataLock);
 }
 
 void AcquireThread::ScheduleNext() {

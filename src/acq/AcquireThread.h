@@ -49,8 +49,6 @@ class AcquireThread {
   void DrawProgress(std::int32_t available);
   void DrawFinal();
   bool StoreSweep();
-  // The lock under which the data files' lists change; an empty lock without one.
-  std::unique_lock<std::mutex> LockDataFiles() const;
   void ScheduleNext();
   void EndSeries();
   void StartWait(double seconds, bool checked);

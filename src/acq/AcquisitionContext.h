@@ -42,3 +42,9 @@ struct AcquisitionContext {
   // thread can walk the lists meanwhile; optional.
   std::mutex* dataLock = nullptr;
 };
+
+// The context's data lock, taken; an empty lock when it has none.
+inline std::unique_lock<std::mutex> LockDataFiles(const AcquisitionContext& context) {
+  if (context.dataLock == nullptr) return {};
+  return std::unique_lock(*context.dataLock);
+}

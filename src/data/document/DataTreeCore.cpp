@@ -92,22 +92,32 @@ void DataTreeCore::Alert(const std::string& text) const { document_.Host().Alert
 
 ItemId DataTreeCore::RootItem() const { return control_.ChildAt(kNoItem, 0); }
 
+void DataTreeCore::StartWithRoot(ItemId root) {
+  control_.DeleteAllItems();
+  std::vector<TreeControl::NewItem> items(1);
+  items[0] = {"Root", kRootIcon, root, {}};
+  control_.InsertItems(kNoItem, 0, std::move(items));
+}
+
 void DataTreeCore::UpdateTree(bool relabel) {
   std::string error;
   {
     std::lock_guard lock(document_.DataLock());
     Raised changing(changingControl_);
-    std::unique_ptr<DataFile>& slot = document_.CurrentSlot();
-    if (!slot) slot = std::make_unique<DataFile>();
-    DataFile& file = *slot;
-    if (file.shownInTree == 0) {
+    DataFile* current = document_.Current();
+    if (current == nullptr) {
+      // The root alone; the first stored sweep or a file command brings a data file, which is then shown.
+      if (!rootWithoutFile_) StartWithRoot(nextId_++);
+      rootWithoutFile_ = true;
+      return;
+    }
+    DataFile& file = *current;
+    if (file.shownInTree == 0 || rootWithoutFile_) {
+      rootWithoutFile_ = false;
       // Shown from scratch: every series goes in, whatever marks it carries from an earlier showing.
       for (QrSeries* series = file.series.get(); series != nullptr; series = series->Next()) series->shownInTree = 0;
-      control_.DeleteAllItems();
       file.treeItem = nextId_++;
-      std::vector<TreeControl::NewItem> root(1);
-      root[0] = {"Root", kRootIcon, file.treeItem, {}};
-      control_.InsertItems(kNoItem, 0, std::move(root));
+      StartWithRoot(file.treeItem);
       file.shownInTree = 1;
     }
     const ItemId root = RootItem();

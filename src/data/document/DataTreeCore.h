@@ -38,8 +38,8 @@ class DataTreeCore {
   // The main window's copied protocol, which "Copy pulse-protocol" replaces.
   void SetCopiedProtocolSlot(std::unique_ptr<QrStimulation>* slot) { copiedProtocol_ = slot; }
 
-  // Brings the control up to date with the current data file (created empty when there is none): a data file
-  // not shown yet is shown from scratch, otherwise the series and sweeps not in the tree are added. With
+  // Brings the control up to date with the current data file: a data file not shown yet is shown from scratch,
+  // otherwise the series and sweeps not in the tree are added; without a data file the root stands alone. With
   // relabel the series items get their texts anew (their numbers after a deletion).
   void UpdateTree(bool relabel);
   // The document has another data file, or data were added to it, outside the tree's own deletions.
@@ -81,6 +81,7 @@ class DataTreeCore {
 
   // Under the data lock: the series items and their sweep items; an error text when the control is not as
   // the marks say.
+  void StartWithRoot(ItemId root);
   std::string AddItems(DataFile& file, ItemId root, bool relabel);
   std::string AddSweepItems(QrSeries& series);
   TreeControl::NewItem SeriesItem(QrSeries& series, int seriesIndex);
@@ -102,4 +103,5 @@ class DataTreeCore {
   // The tree changes the control itself: the control's notifications meanwhile are not the user's.
   bool changingControl_ = false;
   bool deleting_ = false;
+  bool rootWithoutFile_ = false;
 };

@@ -63,19 +63,25 @@ class DataTreeTest : public ::testing::Test, public TreeParts<FakeHost> {
   void Select(std::initializer_list<int> path) { control.SelectItem(control.ItemAt(path)); }
 };
 
-TEST_F(DataTreeTest, FirstUpdateMakesAnEmptyDataFileWithItsRoot) {
-  ASSERT_EQ(document.Current(), nullptr);
+TEST_F(DataTreeTest, RootStandsAloneUntilThereIsADataFile) {
   tree.UpdateTree(false);
-  ASSERT_NE(document.Current(), nullptr);
-  EXPECT_EQ(document.Current()->SeriesCount(), 0);
+  EXPECT_EQ(document.Current(), nullptr);
   EXPECT_EQ(control.ItemCount(), 1);
   EXPECT_EQ(control.At(control.Root()).text, "Root");
   EXPECT_EQ(control.At(control.Root()).icon, DataTreeCore::kRootIcon);
+  tree.UpdateTree(false);
+  EXPECT_EQ(control.deleteAllCalls, 1);
+
+  document.CurrentSlot() = std::make_unique<DataFile>();
+  tree.UpdateTree(false);
+  EXPECT_EQ(control.deleteAllCalls, 2);
+  EXPECT_EQ(control.ItemCount(), 1);
   EXPECT_EQ(document.Current()->shownInTree, 1);
   EXPECT_EQ(document.Current()->treeItem, control.Root());
 }
 
 TEST_F(DataTreeTest, RecordingAddsItemsWithoutRebuildingTheTree) {
+  document.CurrentSlot() = std::make_unique<DataFile>();
   tree.UpdateTree(false);
   QrSeries* series = Append(1);
   tree.UpdateTree(false);
@@ -224,8 +230,7 @@ TEST_F(DataTreeTest, DeletingAllDataStartsAgainWithANewRoot) {
   Select({});
   host.AnswerYes(2);
   tree.DeleteSelected();
-  ASSERT_NE(document.Current(), nullptr);
-  EXPECT_EQ(document.Current()->SeriesCount(), 0);
+  EXPECT_EQ(document.Current(), nullptr);
   EXPECT_EQ(control.ItemCount(), 1);
   EXPECT_TRUE(host.HasReport(FakeHost::ReportKind::Confirm, "Again: really delete all data?"));
 
@@ -338,6 +343,7 @@ TEST(DataTreeRecordingTest, TreeGrowsWhileTheSeriesIsRecorded) {
     if (id == kMsgRepaintTree) ++repaints;
   });
   rig.Stimulation().list = MakeSequence("Steps", {{-80, 2}, {0, 3}}, 6);
+  document.CurrentSlot() = std::make_unique<DataFile>();
   parts.tree.UpdateTree(false);
 
   std::atomic<bool> recorded{false};
