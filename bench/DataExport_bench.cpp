@@ -59,7 +59,7 @@ void BM_Export(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
   state.SetLabel(SampleExport::KindOf(kind).optionText);
 }
-BENCHMARK(BM_Export)->Arg(0)->Arg(3)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(0)->Arg(3)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClipboardText(benchmark::State& state) {
   FakeHost host;
@@ -72,6 +72,6 @@ void BM_ClipboardText(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ClipboardText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipboardText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

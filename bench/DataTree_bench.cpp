@@ -93,7 +93,7 @@ void BM_ReadFileAndBuildTree(benchmark::State& state) {
   }
   state.counters["items"] = shown.Items();
 }
-BENCHMARK(BM_ReadFileAndBuildTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFileAndBuildTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BuildTreeOfLoadedFile(benchmark::State& state) {
   EnsureApplication();
@@ -105,7 +105,7 @@ void BM_BuildTreeOfLoadedFile(benchmark::State& state) {
   }
   state.counters["items"] = shown.Items();
 }
-BENCHMARK(BM_BuildTreeOfLoadedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildTreeOfLoadedFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_AddSweepWhileRecording(benchmark::State& state) {
   EnsureApplication();
@@ -126,6 +126,6 @@ void BM_AddSweepWhileRecording(benchmark::State& state) {
   }
   state.counters["items"] = shown.Items();
 }
-BENCHMARK(BM_AddSweepWhileRecording)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_AddSweepWhileRecording)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
 }  // namespace
