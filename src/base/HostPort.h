@@ -69,8 +69,8 @@ class HostPort {
   virtual std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) = 0;
   virtual void SetWaitCursor(bool on) = 0;
-  // The platform's clipboard as plain text: put replaces its contents; the text is empty when it holds no
-  // text or cannot be reached. Hosts without a clipboard keep nothing.
+  // The platform's clipboard as plain text: setting replaces its contents; the text read is empty when it holds
+  // none or cannot be reached. Hosts without a clipboard keep nothing.
   virtual void SetClipboardText(const std::string& /*text*/) {}
   virtual std::string ClipboardText() { return std::string(); }
 
