@@ -10,6 +10,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/DataFileAppend.h"
 #include "acq/GaussianFilter.h"
 #include "acq/InterfaceConversions.h"
 #include "acq/PulsedSeriesFrame.h"
@@ -536,22 +537,14 @@ bool AcquireThread::StoreSweep() {
     }
     context_.frame.FillSweepReadings(*sweep);
 
-    // The data tree walks these lists on the user-interface thread while the series runs. The lock is never
-    // held across a message, whose handler may take it.
-    bool createdCurrent = false;
-    const Sweep* stored = nullptr;
-    {
-      const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
-      DataFile* target = SweepRouting::TargetFile(route, firstSweepOfSeries, context_.currentFile, context_.unsavedFile,
-                                                  sampleWidth, &createdCurrent);
-      if (series) storeSeries_ = target->AddSeries(std::move(series));
-      stored = storeSeries_->AddSweep(std::move(sweep));
-    }
-    if (createdCurrent) state_.dataModified = true;
+    // The lock of the lists is never held across a message, whose handler may take it.
+    const AppendedSweep appended = AppendToDataFile(context_, route, firstSweepOfSeries, sampleWidth, std::move(series),
+                                                    storeSeries_, std::move(sweep));
+    if (appended.createdCurrentFile) state_.dataModified = true;
     if (firstSweepOfSeries && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
     if (!unsaved && context_.journal != nullptr)
-      context_.journal->SweepStored(*storeSeries_, *stored, firstSweepOfSeries);
+      context_.journal->SweepStored(*storeSeries_, *appended.sweep, firstSweepOfSeries);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;

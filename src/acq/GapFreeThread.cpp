@@ -7,6 +7,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/DataFileAppend.h"
 #include "acq/GapFreeControl.h"
 #include "acq/GaussianFilter.h"
 #include "acq/InterfaceConversions.h"
@@ -362,23 +363,15 @@ bool GapFreeThread::AddChunkToFile() {
     }
     context_.frame.FillSweepReadings(*sweep);
 
-    // The data tree walks these lists on the user-interface thread while the recording runs. The lock is never
-    // held across a message, whose handler may take it.
-    bool createdCurrent = false;
-    const Sweep* stored = nullptr;
-    {
-      const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
-      DataFile* target = SweepRouting::TargetFile(route, newSeries_, context_.currentFile, context_.unsavedFile,
-                                                  sampleWidth, &createdCurrent);
-      if (series) storeSeries_ = target->AddSeries(std::move(series));
-      newSeries_ = false;
-      stored = storeSeries_->AddSweep(std::move(sweep));
-    }
-    if (createdCurrent) state_.dataModified = true;
+    // The lock of the lists is never held across a message, whose handler may take it.
+    const AppendedSweep appended =
+        AppendToDataFile(context_, route, newSeries_, sampleWidth, std::move(series), storeSeries_, std::move(sweep));
+    newSeries_ = false;
+    if (appended.createdCurrentFile) state_.dataModified = true;
     if (opening && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr)
       *context_.dataByteCount += static_cast<std::int64_t>(points) * sampleWidth * channels_;
-    if (!unsaved && context_.journal != nullptr) context_.journal->SweepStored(*storeSeries_, *stored, opening);
+    if (!unsaved && context_.journal != nullptr) context_.journal->SweepStored(*storeSeries_, *appended.sweep, opening);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data in GapFreeThread");
     return false;

@@ -27,10 +27,9 @@ void RecordingRig::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std:
 }
 
 AcquisitionContext RecordingRig::Context() {
-  return AcquisitionContext{host_,         state_,          adda_,      buffers_,
-                            *frame_,       seriesTemplate_, settings_,  stimulation_.list,
-                            *currentFile_, *unsavedFile_,   dataBytes_, &journal_,
-                            dataLock_};
+  return AcquisitionContext{
+      host_,         state_,        adda_,      buffers_,  *frame_,  seriesTemplate_, settings_, stimulation_.list,
+      *currentFile_, *unsavedFile_, dataBytes_, &journal_, dataLock_};
 }
 
 PulsedSeriesControl& RecordingRig::Pulsed() {
