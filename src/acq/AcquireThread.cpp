@@ -538,13 +538,11 @@ bool AcquireThread::StoreSweep() {
     context_.frame.FillSweepReadings(*sweep);
 
     // The lock of the lists is never held across a message, whose handler may take it.
-    const AppendedSweep appended = AppendToDataFile(context_, route, firstSweepOfSeries, sampleWidth, std::move(series),
-                                                    storeSeries_, std::move(sweep));
-    if (appended.createdCurrentFile) state_.dataModified = true;
+    const bool createdCurrent = AppendToDataFile(context_, route, firstSweepOfSeries, sampleWidth, std::move(series),
+                                                 storeSeries_, std::move(sweep));
+    if (createdCurrent) state_.dataModified = true;
     if (firstSweepOfSeries && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
-    if (!unsaved && context_.journal != nullptr)
-      context_.journal->SweepStored(*storeSeries_, *appended.sweep, firstSweepOfSeries);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;

@@ -364,14 +364,13 @@ bool GapFreeThread::AddChunkToFile() {
     context_.frame.FillSweepReadings(*sweep);
 
     // The lock of the lists is never held across a message, whose handler may take it.
-    const AppendedSweep appended =
+    const bool createdCurrent =
         AppendToDataFile(context_, route, newSeries_, sampleWidth, std::move(series), storeSeries_, std::move(sweep));
     newSeries_ = false;
-    if (appended.createdCurrentFile) state_.dataModified = true;
+    if (createdCurrent) state_.dataModified = true;
     if (opening && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr)
       *context_.dataByteCount += static_cast<std::int64_t>(points) * sampleWidth * channels_;
-    if (!unsaved && context_.journal != nullptr) context_.journal->SweepStored(*storeSeries_, *appended.sweep, opening);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data in GapFreeThread");
     return false;
