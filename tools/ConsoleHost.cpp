@@ -69,7 +69,22 @@ std::optional<double> ConsoleHost::PromptValue(const std::string& prompt, double
   return std::nullopt;
 }
 
+std::optional<std::string> ConsoleHost::PromptText(const std::string& prompt, const std::string&) {
+  Box("Prompt", prompt + " [cancelled]");
+  return std::nullopt;
+}
+
 std::optional<std::string> ConsoleHost::ChooseFileToOpen(const FileChoiceRequest&) { return std::nullopt; }
+
+void ConsoleHost::SetClipboardText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+}
+
+std::string ConsoleHost::ClipboardText() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
 std::optional<std::string> ConsoleHost::ChooseFileToSave(const FileChoiceRequest&) { return std::nullopt; }
 
 // ---------------------------------------------------------------- messages and timers

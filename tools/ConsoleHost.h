@@ -48,9 +48,13 @@ class ConsoleHost : public HostPort {
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<std::string> PromptText(const std::string& prompt, const std::string& initialText) override;
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool) override {}
+  // A clipboard of this process only.
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;
@@ -104,4 +108,5 @@ class ConsoleHost : public HostPort {
   std::deque<std::string> latestBoxes_;
   PseudoRandom random_;
   InMemoryProfile profile_;
+  std::string clipboard_;
 };

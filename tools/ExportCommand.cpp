@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/export/AbfSeriesExport.h"
+#include "data/export/SampleExport.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 
@@ -35,6 +37,14 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int Exported(const ExportOptions& options) {
+  const bool wholeSeries = options.sweepNumber == 0;
+  std::printf("Exported %s %d of %s into %s\n", wholeSeries ? "series" : "sweep",
+              wholeSeries ? options.seriesNumber : options.sweepNumber, options.dataPath.c_str(),
+              options.outputPath.c_str());
+  return 0;
+}
+
 int RunAbf(const ExportJob& job) {
   WriteAbf writer(job.host);
   if (!writer.LoadAbfTemplate(WriteAbf::kHeaderResource)) return 1;
@@ -51,10 +61,36 @@ int RunAbf(const ExportJob& job) {
   if (!exporter.ExportSeriesAbfToPath(job.file, job.settings, wholeSeries, options.seriesNumber - 1,
                                       options.sweepNumber - 1, options.outputPath))
     return 1;
-  std::printf("Exported %s %d of %s into %s\n", wholeSeries ? "series" : "sweep",
-              wholeSeries ? options.seriesNumber : options.sweepNumber, options.dataPath.c_str(),
-              options.outputPath.c_str());
-  return 0;
+  return Exported(options);
+}
+
+// Kinds 0..7: the samples as the application's Export writes them, through a temporary file.
+int RunSamples(const ExportJob& job) {
+  const ExportOptions& options = job.options;
+  const QrSeries& series = *job.file.SeriesAt(options.seriesNumber - 1);
+  const bool wholeSeries = options.sweepNumber == 0;
+  AtomicFileWriter output(options.outputPath);
+  if (!output.IsOpen()) {
+    Error("cannot create " + options.outputPath + ": " + output.ErrorText());
+    return 1;
+  }
+  switch (SampleExport::Write(job.settings.exportKind, series, job.settings, wholeSeries, options.sweepNumber - 1,
+                              output.Stream())) {
+    case SampleExport::Result::kWritten:
+      break;
+    case SampleExport::Result::kNoSweep:
+      Error("series " + std::to_string(options.seriesNumber) + " of " + options.dataPath + " has " +
+            std::to_string(series.SweepCount()) + " sweep(s), not " + std::to_string(options.sweepNumber));
+      return 1;
+    case SampleExport::Result::kWriteFailed:
+      Error("could not write " + options.outputPath);
+      return 1;
+  }
+  if (!output.Commit()) {
+    Error("could not write " + options.outputPath + ": " + output.ErrorText());
+    return 1;
+  }
+  return Exported(options);
 }
 
 struct ExportKind {
@@ -64,7 +100,16 @@ struct ExportKind {
   int (*run)(const ExportJob& job);
 };
 
+// The kinds of the Export dialog by name, in its order.
 constexpr ExportKind kKinds[] = {
+    {"ascii-s-A", 0, false, RunSamples},
+    {"ascii-ms-A", 1, false, RunSamples},
+    {"ascii-ms-microA", 2, false, RunSamples},
+    {"ascii-ms-pA", 3, false, RunSamples},
+    {"binary-int16", 4, false, RunSamples},
+    {"binary-double-A", 5, false, RunSamples},
+    {"binary-double-microA", 6, false, RunSamples},
+    {"binary-double-pA", 7, false, RunSamples},
     {"abf", 8, true, RunAbf},
 };
 

@@ -7,6 +7,7 @@
 #include "data/DataFile.h"
 #include "data/FixedText.h"
 #include "data/RecordingMode.h"
+#include "data/export/InfoText.h"
 #include "stim/QrStimulation.h"
 
 namespace {
@@ -58,7 +59,7 @@ void PrintSeries(const QrSeries& series, int index, std::FILE* out) {
 
 }  // namespace
 
-int RunInfo(const std::string& path, HostPort& host, std::FILE* out) {
+int RunInfo(const std::string& path, HostPort& host, std::FILE* out, int seriesNumber) {
   DataFile file;
   int version = 0;
   std::string diagnosis;
@@ -71,6 +72,17 @@ int RunInfo(const std::string& path, HostPort& host, std::FILE* out) {
     case DataFile::LoadResult::kReadFailed:
       std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file\n%s\n", path.c_str(), diagnosis.c_str());
       return 1;
+  }
+  if (seriesNumber > 0) {
+    const QrSeries* series = file.SeriesAt(seriesNumber - 1);
+    if (series == nullptr) {
+      std::fprintf(stderr, "quarbel-tool info: %s holds %d series, not %d\n", path.c_str(), file.SeriesCount(),
+                   seriesNumber);
+      return 1;
+    }
+    for (const std::string& line : InfoText::SeriesLines(*series)) std::fprintf(out, "%s\n", line.c_str());
+    std::fprintf(out, "%s\n", InfoText::SeriesInfoLine(*series, seriesNumber - 1).c_str());
+    return 0;
   }
   std::fprintf(out, "%s: data file, %d series, sample width %d bytes, created %s, %" PRId64 " data bytes\n",
                path.c_str(), file.SeriesCount(), file.sampleWidth, TimeText(file.creationTime).c_str(),

@@ -1,5 +1,7 @@
 // quarbel-tool: the headless companion program.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -28,8 +30,9 @@ void PrintUsage(std::FILE* out) {
                "      and writes the recorded series to OUT.dat; the holding potential is -80 mV unless given.\n"
                "      SIGINT, SIGTERM or the timeout break the series off: the sweeps recorded so far are\n"
                "      written, the status is 1\n"
-               "  quarbel-tool info FILE.dat\n"
-               "      prints the series, sweeps and main header fields of a data file\n"
+               "  quarbel-tool info FILE.dat [--series N]\n"
+               "      prints the series, sweeps and main header fields of a data file; with --series what the\n"
+               "      application's Show Info and Show series info print about series N\n"
                "  quarbel-tool recover JOURNAL -o OUT.dat\n"
                "      writes the series a recording journal (\".NAME.dat.journal\") holds as a data file\n");
   PrintExportUsage(out);
@@ -61,11 +64,21 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
     return RunSimulate(*options, host);
   }
   if (command == "info") {
-    if (rest.size() != 1) {
-      std::fprintf(stderr, "quarbel-tool info: needs exactly one data file\n");
+    int seriesNumber = 0;
+    if (rest.size() == 3 && rest[1] == "--series") {
+      char* end = nullptr;
+      const long number = std::strtol(rest[2].c_str(), &end, 10);
+      if (*end != '\0' || number < 1 || number > INT_MAX) {
+        std::fprintf(stderr, "quarbel-tool info: --series needs a series number from 1 on, not \"%s\"\n",
+                     rest[2].c_str());
+        return kUsageError;
+      }
+      seriesNumber = static_cast<int>(number);
+    } else if (rest.size() != 1) {
+      std::fprintf(stderr, "quarbel-tool info: needs exactly one data file (and --series N)\n");
       return kUsageError;
     }
-    return RunInfo(rest[0], host);
+    return RunInfo(rest[0], host, stdout, seriesNumber);
   }
   if (command == "export") return RunExportCommand(rest, host);
   if (command == "recover") return RunRecover(rest, host);

@@ -10,6 +10,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/DataFileAppend.h"
 #include "acq/GaussianFilter.h"
 #include "acq/InterfaceConversions.h"
 #include "acq/PulsedSeriesFrame.h"
@@ -491,19 +492,19 @@ bool AcquireThread::StoreSweep() {
 
   const bool storing = settings_->storeOnFile != 0;
   if (!storing) Send(kMsgNotStored);
-  const SweepRouting::Destination route =
-      SweepRouting::Route(storing, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
+  SweepRouting::Destination route = SweepRouting::Destination::kNotStored;
+  {
+    const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
+    route = SweepRouting::Route(storing, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
+  }
   if (route == SweepRouting::Destination::kNotStored) return true;
   const bool unsaved = route == SweepRouting::Destination::kUnsavedFile;
   const bool firstSweepOfSeries = newSeries_ || storeSeries_ == nullptr;
   const std::int32_t sampleWidth = context_.adda.GetADCSampleBytes();
   try {
-    bool createdCurrent = false;
-    DataFile* target = SweepRouting::TargetFile(route, firstSweepOfSeries, context_.currentFile, context_.unsavedFile,
-                                                sampleWidth, &createdCurrent);
-    if (createdCurrent) state_.dataModified = true;
+    std::unique_ptr<QrSeries> series;
     if (firstSweepOfSeries) {
-      auto series = std::make_unique<QrSeries>();
+      series = std::make_unique<QrSeries>();
       series->CopyHeader(context_.seriesTemplate);
       series->NumberOfChannels = channels_;
       try {
@@ -513,11 +514,6 @@ bool AcquireThread::StoreSweep() {
       }
       series->gapFree = 0;
       series->motorPositionUm = context_.frame.MotorPosition();
-      storeSeries_ = target->AddSeries(std::move(series));
-      if (!unsaved) {
-        Send(kMsgRepaintTree);
-        state_.dataModified = true;
-      }
     }
 
     auto sweep = std::make_unique<Sweep>(sampleWidth, sweepStartTime_);
@@ -539,11 +535,14 @@ bool AcquireThread::StoreSweep() {
         bytes += static_cast<std::int64_t>(points) * sampleWidth;
       }
     }
-    if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
     context_.frame.FillSweepReadings(*sweep);
-    const Sweep* stored = storeSeries_->AddSweep(std::move(sweep));
-    if (!unsaved && context_.journal != nullptr)
-      context_.journal->SweepStored(*storeSeries_, *stored, firstSweepOfSeries);
+
+    // The lock of the lists is never held across a message, whose handler may take it.
+    const bool createdCurrent = AppendToDataFile(context_, route, firstSweepOfSeries, sampleWidth, std::move(series),
+                                                 storeSeries_, std::move(sweep));
+    if (createdCurrent) state_.dataModified = true;
+    if (firstSweepOfSeries && !unsaved) Send(kMsgRepaintTree);
+    if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;

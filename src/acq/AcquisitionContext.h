@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class AcquisitionState;
 class AdDaInterface;
@@ -37,4 +38,13 @@ struct AcquisitionContext {
   std::atomic<std::int64_t>* dataByteCount = nullptr;
   // Where the sweeps stored in the current data file are journalled; optional.
   SweepJournal* journal = nullptr;
+  // Held while a thread creates a data file or adds a series or a sweep to one, so that the user-interface
+  // thread can walk the lists meanwhile; optional.
+  std::mutex* dataLock = nullptr;
 };
+
+// The context's data lock, taken; an empty lock when it has none.
+inline std::unique_lock<std::mutex> LockDataFiles(const AcquisitionContext& context) {
+  if (context.dataLock == nullptr) return {};
+  return std::unique_lock(*context.dataLock);
+}

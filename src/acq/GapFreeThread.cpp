@@ -7,6 +7,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/DataFileAppend.h"
 #include "acq/GapFreeControl.h"
 #include "acq/GaussianFilter.h"
 #include "acq/InterfaceConversions.h"
@@ -191,6 +192,7 @@ void GapFreeThread::AppendEvent(std::int32_t kind, double atS, const std::string
       std::clamp(std::trunc((atS - recordingStartS_) * 1000.0 / sampleTimeMs_), 0.0, double{INT32_MAX}));
   event->comment = comment;
   event->holdingPotentialMv = kind == GapFreeParams::kHoldingPotential ? holdingMv_ : 0.0;
+  const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
   ListAppend(storeSeries_ != nullptr ? storeSeries_->gapFreeEvents : events_, std::move(event));
 }
 
@@ -317,7 +319,7 @@ void GapFreeThread::AnalyseChunk() {
   if (!summary.empty()) Line(summary);
 }
 
-QrSeries* GapFreeThread::OpenSeries(DataFile& target, bool unsaved) {
+std::unique_ptr<QrSeries> GapFreeThread::MakeSeries() {
   auto series = std::make_unique<QrSeries>();
   series->CopyHeader(context_.seriesTemplate);
   series->NumberOfChannels = channels_;
@@ -328,31 +330,22 @@ QrSeries* GapFreeThread::OpenSeries(DataFile& target, bool unsaved) {
   series->motorPositionUm = context_.frame.MotorPosition();
   series->timeStamp = recordingStart_;
   series->stimulation = GapFreeStimulation(sampleTimeMs_, holdingMv_, available_);
-  QrSeries* added = target.AddSeries(std::move(series));
-  if (!unsaved) {
-    Send(kMsgRepaintTree);
-    state_.dataModified = true;
-  }
-  return added;
+  return series;
 }
 
 bool GapFreeThread::AddChunkToFile() {
-  const SweepRouting::Destination route =
-      SweepRouting::Route(storing_, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
+  SweepRouting::Destination route = SweepRouting::Destination::kNotStored;
+  {
+    const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
+    route = SweepRouting::Route(storing_, settings_->keepLastUnsavedSeries != 0, context_.currentFile.get());
+  }
   if (route == SweepRouting::Destination::kNotStored) return true;
   const bool unsaved = route == SweepRouting::Destination::kUnsavedFile;
   const std::int32_t sampleWidth = context_.adda.GetADCSampleBytes();
   const std::size_t points = static_cast<std::size_t>(available_);
   try {
-    bool createdCurrent = false;
-    DataFile* target = SweepRouting::TargetFile(route, newSeries_, context_.currentFile, context_.unsavedFile,
-                                                sampleWidth, &createdCurrent);
-    if (createdCurrent) state_.dataModified = true;
-    const bool firstOfSeries = newSeries_ || storeSeries_ == nullptr;
-    if (firstOfSeries) {
-      storeSeries_ = OpenSeries(*target, unsaved);
-      newSeries_ = false;
-    }
+    const bool opening = newSeries_ || storeSeries_ == nullptr;
+    std::unique_ptr<QrSeries> series = opening ? MakeSeries() : nullptr;
     auto sweep = std::make_unique<Sweep>(sampleWidth, chunkStart_);
     sweep->sweepNumber = chunkCount_;
     sweep->sweepNumberCopy = chunkCount_;
@@ -368,11 +361,16 @@ bool GapFreeThread::AddChunkToFile() {
       data.resize(points);
       for (std::size_t j = 0; j < points; ++j) data[j] = chunk[j * channels_ + c];
     }
+    context_.frame.FillSweepReadings(*sweep);
+
+    // The lock of the lists is never held across a message, whose handler may take it.
+    const bool createdCurrent =
+        AppendToDataFile(context_, route, newSeries_, sampleWidth, std::move(series), storeSeries_, std::move(sweep));
+    newSeries_ = false;
+    if (createdCurrent) state_.dataModified = true;
+    if (opening && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr)
       *context_.dataByteCount += static_cast<std::int64_t>(points) * sampleWidth * channels_;
-    context_.frame.FillSweepReadings(*sweep);
-    const Sweep* stored = storeSeries_->AddSweep(std::move(sweep));
-    if (!unsaved && context_.journal != nullptr) context_.journal->SweepStored(*storeSeries_, *stored, firstOfSeries);
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data in GapFreeThread");
     return false;

@@ -48,7 +48,7 @@ class GapFreeThread {
   bool StoreChunk(bool filterLast);
   void AnalyseChunk();
   bool AddChunkToFile();
-  QrSeries* OpenSeries(DataFile& target, bool unsaved);
+  std::unique_ptr<QrSeries> MakeSeries();
   void AppendEvent(std::int32_t kind, double atS, const std::string& comment);
   void WriteChunkLine();
   void DrawNew(bool filter);

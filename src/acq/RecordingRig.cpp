@@ -18,17 +18,18 @@ RecordingRig::~RecordingRig() {
 }
 
 void RecordingRig::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
-                                    std::atomic<std::int64_t>* dataByteCount) {
+                                    std::atomic<std::int64_t>* dataByteCount, std::mutex* dataLock) {
   if (pulsed_ || gapFree_) return;
   currentFile_ = &currentFile;
   unsavedFile_ = &unsavedFile;
   dataBytes_ = dataByteCount;
+  if (dataLock != nullptr) dataLock_ = dataLock;
 }
 
 AcquisitionContext RecordingRig::Context() {
-  return AcquisitionContext{host_,         state_,          adda_,      buffers_,
-                            *frame_,       seriesTemplate_, settings_,  stimulation_.list,
-                            *currentFile_, *unsavedFile_,   dataBytes_, &journal_};
+  return AcquisitionContext{
+      host_,         state_,        adda_,      buffers_,  *frame_,  seriesTemplate_, settings_, stimulation_.list,
+      *currentFile_, *unsavedFile_, dataBytes_, &journal_, dataLock_};
 }
 
 PulsedSeriesControl& RecordingRig::Pulsed() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
@@ -36,10 +37,10 @@ class RecordingRig {
   RecordingRig(const RecordingRig&) = delete;
   RecordingRig& operator=(const RecordingRig&) = delete;
 
-  // The series store into these slots (a data document's) instead of the rig's own; call before the first
-  // use of Pulsed() or GapFree().
+  // The series store into these slots (a data document's) instead of the rig's own, under the owner's lock
+  // (the rig's own without one); call before the first use of Pulsed() or GapFree().
   void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
-                        std::atomic<std::int64_t>* dataByteCount);
+                        std::atomic<std::int64_t>* dataByteCount, std::mutex* dataLock = nullptr);
 
   HostPort& Host() { return host_; }
   AcquisitionState& State() { return state_; }
@@ -56,6 +57,8 @@ class RecordingRig {
   // connected elsewhere).
   std::unique_ptr<DataFile>& CurrentFile() { return *currentFile_; }
   std::unique_ptr<DataFile>& UnsavedFile() { return *unsavedFile_; }
+  // Held by the threads while they change the data files' lists; whoever reads them during a recording takes it.
+  std::mutex& DataLock() { return *dataLock_; }
   const SettingsRecord* Settings() const { return settings_ ? settings_() : nullptr; }
 
   // Waits for every thread, running pump (which delivers what the threads wait for) meanwhile.
@@ -78,6 +81,8 @@ class RecordingRig {
   std::unique_ptr<DataFile>* unsavedFile_ = &ownUnsavedFile_;
   std::atomic<std::int64_t>* dataBytes_ = &ownDataBytes_;
   JournalWriter journal_{host_};
+  std::mutex ownDataLock_;
+  std::mutex* dataLock_ = &ownDataLock_;
   std::unique_ptr<PulsedSeriesControl> pulsed_;
   std::unique_ptr<GapFreeControl> gapFree_;
 

@@ -159,7 +159,7 @@ std::string OnlineAnalysis::ValuesText() const {
   return text;
 }
 
-void OnlineAnalysis::CopyValuesToClipboard() { host_.CopyTextToClipboard(ValuesText()); }
+void OnlineAnalysis::CopyValuesToClipboard() { host_.SetClipboardText(ValuesText()); }
 
 void OnlineAnalysis::SetChangeListener(std::function<void()> listener) {
   std::lock_guard guard(listenerLock_);

@@ -24,3 +24,7 @@ void BinaryWriter::WriteString(const std::string& text) {
 void BinaryWriter::WriteI16Array(const std::int16_t* values, std::size_t count) {
   WriteBytes(values, count * sizeof(std::int16_t));
 }
+
+void BinaryWriter::WriteF64Array(const double* values, std::size_t count) {
+  WriteBytes(values, count * sizeof(double));
+}

@@ -20,6 +20,8 @@ class BinaryWriter {
   void WriteBytes(const void* data, std::size_t size);
   // Samples as stored on disk (little-endian int16), in one call.
   void WriteI16Array(const std::int16_t* values, std::size_t count);
+  // 8-byte reals as stored (little-endian IEEE 754), in one call.
+  void WriteF64Array(const double* values, std::size_t count);
 
   bool ok() const { return ok_; }
 

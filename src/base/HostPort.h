@@ -69,8 +69,10 @@ class HostPort {
   virtual std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) = 0;
   virtual void SetWaitCursor(bool on) = 0;
-  // Puts text on the platform's clipboard as plain text; hosts without a clipboard drop it.
-  virtual void CopyTextToClipboard(const std::string& /*text*/) {}
+  // The platform's clipboard as plain text: setting replaces its contents; the text read is empty when it holds
+  // none or cannot be reached. Hosts without a clipboard keep nothing.
+  virtual void SetClipboardText(const std::string& /*text*/) {}
+  virtual std::string ClipboardText() { return std::string(); }
 
   // Numbered window messages to the main window. Worker-safe: blocks until the handler has run on the UI thread.
   virtual void SetMessageHandler(MessageHandler handler) = 0;

@@ -11,23 +11,6 @@ namespace {
 const std::string kMicroUtf8 = "\xC2\xB5";
 constexpr char kMicroByte = '\xB5';
 
-std::string ToChars(double value, std::chars_format format, int precision) {
-  std::array<char, 400> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
-  return std::string(buffer.data(), result.ptr);
-}
-
-// Drops trailing zeros of the fraction but keeps the decimal point.
-void TrimFraction(std::string& digits) {
-  const auto point = digits.find('.');
-  if (point == std::string::npos) {
-    digits += '.';
-    return;
-  }
-  const auto last = digits.find_last_not_of('0');
-  digits.erase(std::max(last, point) + 1);
-}
-
 std::string NormalizeMicro(std::string text) {
   for (auto at = text.find(kMicroUtf8); at != std::string::npos; at = text.find(kMicroUtf8, at + 1)) {
     text.replace(at, kMicroUtf8.size(), 1, kMicroByte);
@@ -41,26 +24,64 @@ bool IsNumberCharacter(char c) {
 
 }  // namespace
 
-std::string FormatGeneral(double value, int significantDigits) {
-  const int digits = std::max(1, significantDigits);
-  if (!std::isfinite(value)) return ToChars(value, std::chars_format::general, 0);
+std::size_t FormatGeneralTo(char* out, double value, int significantDigits) {
+  const int digits = std::clamp(significantDigits, 1, kGeneralMaxDigits);
+  if (!std::isfinite(value)) return static_cast<std::size_t>(std::to_chars(out, out + 8, value).ptr - out);
   if (value == 0.0) value = 0.0;  // no "-0."
 
-  // The exponent after rounding decides the notation, as 9999.6 at 4 digits is 1.e+004.
-  const std::string scientific = ToChars(value, std::chars_format::scientific, digits - 1);
-  const auto e = scientific.find('e');
-  const int exponent = std::atoi(scientific.c_str() + e + 1);
-  if (exponent < -4 || exponent >= digits) {
-    std::string mantissa = scientific.substr(0, e);
-    TrimFraction(mantissa);
-    const int magnitude = std::abs(exponent);
-    std::string exponentDigits = std::to_string(magnitude);
-    if (exponentDigits.size() < 3) exponentDigits.insert(0, 3 - exponentDigits.size(), '0');
-    return mantissa + (exponent < 0 ? "e-" : "e+") + exponentDigits;
+  // The scientific form gives the rounded digits and the exponent after rounding, which decides the notation
+  // (9999.6 at 4 digits is 1.e+004); the fixed form only moves the decimal point.
+  char scientific[kGeneralTextBytes];
+  const char* end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1).ptr;
+  const char* mantissa = scientific;
+  char* o = out;
+  if (*mantissa == '-') {
+    *o++ = '-';
+    ++mantissa;
   }
-  std::string fixed = ToChars(value, std::chars_format::fixed, digits - 1 - exponent);
-  TrimFraction(fixed);
-  return fixed;
+  char significant[kGeneralMaxDigits];
+  int count = 0;
+  const char* at = mantissa;
+  for (; at < end && *at != 'e'; ++at)
+    if (*at != '.') significant[count++] = *at;
+  int exponent = 0;
+  if (at + 1 < end) std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
+  int kept = count;  // without the trailing zeros of the fraction
+  const auto keepFrom = [&](int integerDigits) {
+    while (kept > integerDigits && significant[kept - 1] == '0') --kept;
+  };
+
+  if (exponent < -4 || exponent >= digits) {
+    keepFrom(1);
+    *o++ = significant[0];
+    *o++ = '.';
+    for (int i = 1; i < kept; ++i) *o++ = significant[i];
+    *o++ = 'e';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 100) *o++ = '0';
+    if (magnitude < 10) *o++ = '0';
+    return static_cast<std::size_t>(std::to_chars(o, out + kGeneralTextBytes, magnitude).ptr - out);
+  }
+  if (exponent >= 0) {
+    keepFrom(exponent + 1);
+    for (int i = 0; i <= exponent; ++i) *o++ = significant[i];
+    *o++ = '.';
+    for (int i = exponent + 1; i < kept; ++i) *o++ = significant[i];
+    return static_cast<std::size_t>(o - out);
+  }
+  keepFrom(0);
+  *o++ = '0';
+  *o++ = '.';
+  for (int i = -1; i > exponent; --i) *o++ = '0';
+  for (int i = 0; i < kept; ++i) *o++ = significant[i];
+  return static_cast<std::size_t>(o - out);
+}
+
+std::string FormatGeneral(double value, int significantDigits) {
+  char text[kGeneralTextBytes];
+  return std::string(text, FormatGeneralTo(text, value, significantDigits));
 }
 
 double ParseDecimal(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Numbers in texts, independent of the process locale (the UI toolkit may set LC_NUMERIC).
@@ -10,6 +11,12 @@
 std::string FormatGeneral(double value, int significantDigits);
 // The same without the decimal point of an integral value ("80", "-0.5", "1.e+300"), for messages.
 std::string FormatPlain(double value, int significantDigits);
+
+// The same text written into out, for writers that format many numbers; returns its length (no terminator).
+// out holds at least kGeneralTextBytes characters; significantDigits above kGeneralMaxDigits count as that many.
+constexpr int kGeneralMaxDigits = 40;
+constexpr std::size_t kGeneralTextBytes = kGeneralMaxDigits + 16;
+std::size_t FormatGeneralTo(char* out, double value, int significantDigits);
 
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.

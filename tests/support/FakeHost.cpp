@@ -163,14 +163,20 @@ std::optional<std::string> FakeHost::ChooseFileToSave(const FileChoiceRequest& r
 }
 void FakeHost::SetWaitCursor(bool on) { waitCursor_ = on; }
 
-void FakeHost::CopyTextToClipboard(const std::string& text) {
+void FakeHost::SetClipboardText(const std::string& text) {
   std::lock_guard lock(mutex_);
   clipboard_ = text;
+  ++clipboardWrites_;
 }
 
-std::string FakeHost::ClipboardText() const {
+std::string FakeHost::ClipboardText() {
   std::lock_guard lock(mutex_);
   return clipboard_;
+}
+
+int FakeHost::ClipboardWrites() const {
+  std::lock_guard lock(mutex_);
+  return clipboardWrites_;
 }
 
 void FakeHost::SetMessageHandler(MessageHandler handler) {

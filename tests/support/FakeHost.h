@@ -93,8 +93,10 @@ class FakeHost : public HostPort {
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool on) override;
   bool WaitCursorOn() const { return waitCursor_; }
-  void CopyTextToClipboard(const std::string& text) override;
-  std::string ClipboardText() const;
+  // The clipboard lives in memory; SetClipboardText calls are counted.
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
+  int ClipboardWrites() const;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;
@@ -154,5 +156,6 @@ class FakeHost : public HostPort {
   PseudoRandom random_;
   bool waitCursor_ = false;
   std::string clipboard_;
+  int clipboardWrites_ = 0;
   InMemoryProfile profile_;
 };

@@ -25,10 +25,11 @@ class FrameAcquisition {
   // Why the interface did not start, when its back-end says (a library that could not be loaded).
   std::string InterfaceStartProblem();
 
-  // The pulsed series store into these slots (the data document's); call once, before any series.
+  // The pulsed series store into these slots (the data document's) under the document's data lock; call
+  // once, before any series.
   void ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
-                        std::atomic<std::int64_t>* dataByteCount) {
-    rig_.ConnectDataFiles(currentFile, unsavedFile, dataByteCount);
+                        std::atomic<std::int64_t>* dataByteCount, std::mutex* dataLock) {
+    rig_.ConnectDataFiles(currentFile, unsavedFile, dataByteCount, dataLock);
   }
   // The journal of the sweeps stored in the current data file.
   JournalWriter& Journal() { return rig_.Journal(); }

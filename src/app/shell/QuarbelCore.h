@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/Model.h"
 #include "model/editor/ModelEditor.h"
 #include "settings/SettingsSets.h"
+#include "stim/QrStimulation.h"
 
 class HostPort;
 
@@ -44,6 +46,8 @@ class QuarbelCore {
   // Start-up: the last model file, or the example model for the simulated cell from the first of
   // exampleFolders that has it.
   void LoadModelAtStartup(const std::vector<std::string>& exampleFolders);
+  // The protocol that "Copy pulse-protocol" (and the stimulation editor's copy) leaves for a paste; none at start.
+  std::unique_ptr<QrStimulation>& CopiedProtocol() { return copiedProtocol_; }
 
   // Without a starter every kind fails to start, so the program works offline.
   void SetInterfaceStarter(InterfaceStarter starter) { interfaceStarter_ = std::move(starter); }
@@ -92,4 +96,5 @@ class QuarbelCore {
   std::vector<std::string> openRequests_;
   std::function<void(const std::string&)> openDataFile_;
   std::function<bool()> closeDocument_;
+  std::unique_ptr<QrStimulation> copiedProtocol_;
 };

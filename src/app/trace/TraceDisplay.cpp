@@ -320,6 +320,11 @@ bool TraceDisplay::ShowStoredSweep(const DataFile* file, int seriesIndex, int sw
   return true;
 }
 
+bool TraceDisplay::PrepareForStoredSeries(const DataFile* file, int seriesIndex) {
+  const QrSeries* series = file != nullptr ? file->SeriesAt(seriesIndex) : nullptr;
+  return series != nullptr && PrepareForSeries(*series);
+}
+
 bool TraceDisplay::ShowNumbers(const DataFile* file, int seriesIndex, int sweepIndex) {
   if (file == nullptr || !textBuilder_) return false;
   const QrSeries* series = file->SeriesAt(seriesIndex);

@@ -81,6 +81,8 @@ class TraceDisplay {
   bool ShowStoredSeries(const DataFile* file, int seriesIndex);
   // Each shown channel's text of the series (sweep -1: all sweeps) in its window's text box.
   bool ShowNumbers(const DataFile* file, int seriesIndex, int sweepIndex);
+  // The series' channel count and a display buffer for its longest sweep, as before it is shown.
+  bool PrepareForStoredSeries(const DataFile* file, int seriesIndex);
 
   // What the windows show from a data file: the series and its sweep (-1 for the whole series); none after
   // acquisition drawing or a cleared screen.

@@ -20,6 +20,7 @@
 #include "app/shell/ShutdownSequence.h"
 #include "app/shell/WindowPlacement.h"
 #include "app/ui/CommandView.h"
+#include "app/ui/DataTreePane.h"
 #include "app/ui/DocumentCommands.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFrameMessages.h"
@@ -60,7 +61,9 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   ConnectCommands();
   document_ = std::make_unique<CQuarbelDoc>(host_, core_.Settings());
   documentCommands_ = std::make_unique<DocumentCommands>(*this, core_, *document_);
+  dataTree_ = std::make_unique<DataTreePane>(*this, core_, *document_);
   mainView_->Attach(*this, *document_);
+  dataTree_->AttachMainView(*mainView_);
   setAcceptDrops(true);
 }
 

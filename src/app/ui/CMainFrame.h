@@ -10,6 +10,7 @@
 
 class CQuarbelDoc;
 class CommandView;
+class DataTreePane;
 class DocumentCommands;
 class MainFrameCommands;
 class MainFrameMessages;
@@ -49,6 +50,7 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   CQuarbelDoc& Document() const { return *document_; }
   DocumentCommands& DocumentMenu() const { return *documentCommands_; }
   MainViewPane& MainView() const { return *mainView_; }
+  DataTreePane& DataTree() const { return *dataTree_; }
 
   // The "Select Interface" dialog; modal.
   void OpenInterfaceDialog();
@@ -80,4 +82,5 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   std::unique_ptr<CQuarbelDoc> document_;
   std::unique_ptr<DocumentCommands> documentCommands_;  // unhooks before the document goes
   std::unique_ptr<MainViewPane> mainView_;              // joins the recording threads before the document goes
+  std::unique_ptr<DataTreePane> dataTree_;              // unhooks from the main view before that goes
 };

@@ -49,13 +49,3 @@ DocumentCommands::~DocumentCommands() {
   core_.SetDocumentCloser({});
   core_.SetDataFileOpener({});
 }
-
-void DocumentCommands::SetSelectionSource(SelectionSource source) {
-  selection_ = std::move(source);
-  if (deleteConnected_ || !selection_) return;
-  deleteConnected_ = true;
-  frame_.ConnectCommand("Edit", "Delete item", [this] {
-    if (!selection_) return;
-    if (const auto selected = selection_()) document_.Commands().DeleteTreeItem(*selected);
-  });
-}

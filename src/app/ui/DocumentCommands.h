@@ -1,36 +1,24 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
-#include <optional>
-
-#include "data/document/FileCommands.h"
 
 class FrameInterface;
 class CQuarbelDoc;
 class QuarbelCore;
 
 // Connects the document to the main window: the File menu's data-file entries, "Export all series to abf"
-// with its gap-free question, "Delete item", the window title, the recent files, the files named on the
-// command line or dropped on the window, the question for a data file at start-up, the save after a series
-// (message 1046) and the save when the window closes. Destroy it before the document; it unhooks itself from
-// the core.
+// with its gap-free question, the window title, the recent files, the files named on the command line or
+// dropped on the window, the question for a data file at start-up, the save after a series (message 1046) and
+// the save when the window closes. Destroy it before the document; it unhooks itself from the core.
 class DocumentCommands : public QObject {
   Q_OBJECT
 
  public:
-  using SelectionSource = std::function<std::optional<FileCommands::TreeSelection>()>;
-
   DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQuarbelDoc& document);
   ~DocumentCommands() override;
-
-  // The data tree's selection for "Delete item"; the entry is enabled once there is one.
-  void SetSelectionSource(SelectionSource source);
 
  private:
   FrameInterface& frame_;
   QuarbelCore& core_;
   CQuarbelDoc& document_;
-  SelectionSource selection_;
-  bool deleteConnected_ = false;
 };

@@ -46,18 +46,20 @@ class BreakOnClose : public QObject {
 };
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
-// the data-size line, the front panel starts the seal test and takes the readings, and the gap-free recording
-// is there; every other part is listed as absent here until it is built.
+// the data-size line, the front panel starts the seal test and takes the readings, the gap-free recording is
+// there, and the data tree tells its selection; every other part is listed as absent here until it is built.
 class FrameViewServices : public NoViewServices {
  public:
-  FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel)
-      : files_(files), data_(data), panel_(panel) {}
+  FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel,
+                    const std::function<std::optional<int>()>& selected)
+      : files_(files), data_(data), panel_(panel), selected_(selected) {}
 
   bool Has(ViewService service) const override {
     switch (service) {
       case ViewService::DataFileQuestion:
       case ViewService::DataSizeLine:
       case ViewService::GapFree:
+      case ViewService::DataTreeSelection:
       case ViewService::FrontPanel:
       case ViewService::Readings:
         return true;
@@ -66,7 +68,6 @@ class FrameViewServices : public NoViewServices {
       case ViewService::DigitalInputTriggers:
       case ViewService::StimulationEditor:
       case ViewService::SettingsDialog:
-      case ViewService::DataTreeSelection:
         return false;
     }
     return false;
@@ -80,11 +81,13 @@ class FrameViewServices : public NoViewServices {
     panel_.Core().RefreshReadings();
     panel_.Core().ShowValues();
   }
+  std::optional<int> SelectedSeries() override { return selected_ ? selected_() : std::nullopt; }
 
  private:
   FileCommands& files_;
   DataDocument& data_;
   FrontPanelPane& panel_;
+  const std::function<std::optional<int>()>& selected_;
 };
 
 }  // namespace
@@ -114,7 +117,7 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   if (view_ != nullptr) return;
   DataDocument& data = document.Data();
   FrameAcquisition& acquisition = *acquisition_;
-  acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter());
+  acquisition.ConnectDataFiles(data.CurrentSlot(), data.UnsavedSlot(), &data.DataByteCounter(), &data.DataLock());
   data.ShareModifiedFlag(acquisition.State().dataModified);
   data.SetJournal(&acquisition.Journal());
 
@@ -122,7 +125,7 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
                                            acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
                                            acquisition.Rig().GapFree(), core_.WindowMessages(), data.CurrentSlot()},
-                           std::make_unique<FrameViewServices>(document.Commands(), data, *panel_));
+                           std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
@@ -141,17 +144,17 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   new FigureCommands(frame, *view_, [&data] { return QString::fromStdString(data.Path().FileName()); });
 
   AcquisitionCommands& commands = view.Commands();
-  document.ConnectAcquisition(AcquisitionGuard(
-                                  [&commands] {
-                                    if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
-                                    return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
-                                                                      : AcquisitionGuard::Running::kRecording;
-                                  },
-                                  [&commands] {
-                                    commands.Break();
-                                    for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
-                                  }),
-                              acquisition.State().dataModified);
+  guard_ = AcquisitionGuard(
+      [&commands] {
+        if (commands.Idle()) return AcquisitionGuard::Running::kNothing;
+        return commands.SealTestRunning() ? AcquisitionGuard::Running::kSealTest
+                                          : AcquisitionGuard::Running::kRecording;
+      },
+      [&commands] {
+        commands.Break();
+        for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
+      });
+  document.ConnectAcquisition(guard_, acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
   closeFilter_ = new BreakOnClose(&frame.Window(), commands, acquisition.State());
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+#include "data/document/AcquisitionGuard.h"
 
 class CQuarbelDoc;
 class FrameInterface;
@@ -30,6 +34,10 @@ class MainViewPane {
   CQuarbelView* View() const { return view_; }
   FrontPanelPane* FrontPanel() const { return panel_.get(); }
   OnlineAnalysisPane* Online() const { return online_.get(); }
+  // The check of the document's commands: nothing while a recording runs, a seal test stopped first.
+  const AcquisitionGuard& Guard() const { return guard_; }
+  // The series selected in the data tree, for "Fix gain"; unset, none is.
+  void SetSelectedSeriesSource(std::function<std::optional<int>()> source) { selectedSeries_ = std::move(source); }
 
  private:
   QuarbelCore& core_;
@@ -40,4 +48,6 @@ class MainViewPane {
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
   QObject* closeFilter_ = nullptr;
+  AcquisitionGuard guard_;
+  std::function<std::optional<int>()> selectedSeries_;
 };

@@ -223,8 +223,18 @@ void QtHost::SetWaitCursor(bool on) {
   });
 }
 
-void QtHost::CopyTextToClipboard(const std::string& text) {
-  RunOnUserInterfaceThread([&] { QGuiApplication::clipboard()->setText(ToQt(text)); });
+void QtHost::SetClipboardText(const std::string& text) {
+  RunOnUserInterfaceThread([&] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+  });
+}
+
+std::string QtHost::ClipboardText() {
+  std::string text;
+  RunOnUserInterfaceThread([&] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) text = clipboard->text().toStdString();
+  });
+  return text;
 }
 
 void QtHost::SetMessageHandler(MessageHandler handler) {

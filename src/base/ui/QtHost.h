@@ -55,7 +55,8 @@ class QtHost : public QObject, public HostPort {
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
   void SetWaitCursor(bool on) override;
-  void CopyTextToClipboard(const std::string& text) override;
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
 
   void SetMessageHandler(MessageHandler handler) override;
   void Send(int id, std::intptr_t argument) override;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "data/SweepRouting.h"
@@ -79,6 +80,9 @@ class DataDocument {
   std::unique_ptr<DataFile>& CurrentSlot() { return current_; }
   std::unique_ptr<DataFile>& UnsavedSlot() { return unsaved_; }
   std::atomic<std::int64_t>& DataByteCounter() { return dataBytes_; }
+  // Held by the recording threads while they create a data file or add a series or a sweep to one, and on the
+  // user-interface thread by whoever walks the lists while a recording may run (the data tree).
+  std::mutex& DataLock() { return dataLock_; }
   std::int64_t DataBytes() const { return dataBytes_; }
   void SetDataBytes(std::int64_t bytes) { dataBytes_ = bytes; }
 
@@ -136,6 +140,7 @@ class DataDocument {
   bool fileChosen_ = false;
   bool openedFromDisk_ = false;
   std::atomic<std::int64_t> dataBytes_{0};
+  std::mutex dataLock_;
   int userStoringChoice_ = 1;
   bool storingForcedOff_ = false;
   std::string unreadablePath_;

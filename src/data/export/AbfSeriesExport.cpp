@@ -1,66 +1,31 @@
 #include "data/export/AbfSeriesExport.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <span>
 #include <vector>
 
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
+#include "base/WaitCursor.h"
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
 #include "data/export/ExportFileName.h"
+#include "data/export/ExportRange.h"
 #include "data/export/WriteAbf.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
 
 namespace {
 
-constexpr double kIntervalWithoutStimulationS = 0.001;
-
-class WaitCursor {
- public:
-  explicit WaitCursor(HostPort& host) : host_(host) { host_.SetWaitCursor(true); }
-  ~WaitCursor() { host_.SetWaitCursor(false); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HostPort& host_;
-};
-
-std::vector<const Sweep*> SweepRange(const QrSeries& series, bool wholeSeries, int sweepIndex) {
-  std::vector<const Sweep*> sweeps;
-  if (!wholeSeries) {
-    if (const Sweep* sweep = sweepIndex >= 0 ? series.SweepAt(sweepIndex) : nullptr) sweeps.push_back(sweep);
-    return sweeps;
-  }
-  for (const Sweep* sweep = series.sweeps.get(); sweep != nullptr; sweep = sweep->Next()) sweeps.push_back(sweep);
-  return sweeps;
-}
-
-double SampleIntervalS(const QrSeries& series) {
-  if (!series.stimulation) return kIntervalWithoutStimulationS;
-  const double interval = series.stimulation->sampleIntervalMs / 1000.0;
-  // A damaged interval would turn every epoch duration into a division by zero.
-  return std::isfinite(interval) && interval > 0.0 ? interval : kIntervalWithoutStimulationS;
-}
-
 void FillChannels(const QrSeries& series, const SettingsRecord& settings, AbfExportRecord& record) {
-  const int recorded = std::clamp(series.NumberOfChannels, 1, QrSeries::kMaxChannels);
-  int first = 0;
-  int count = recorded;
-  if (settings.exportAllChannels == 0) {
-    first = std::clamp(settings.activeChannel, 0, recorded - 1);
-    count = 1;
-  }
-  record.channelCount = count;
-  for (int i = 0; i < count; ++i) {
-    record.scaleFactors[i] = series.ScaleFactor[first + i];
+  const std::vector<int> channels = ExportChannels(series, settings);
+  record.channelCount = static_cast<int>(channels.size());
+  for (int i = 0; i < record.channelCount; ++i) {
+    record.scaleFactors[i] = series.ScaleFactor[channels[i]];
     // A single exported channel keeps the name and unit of the recorded channel rather than of channel 0.
-    record.recordedChannels[i] = first + i;
+    record.recordedChannels[i] = channels[i];
   }
 }
 
@@ -82,11 +47,7 @@ using ChannelSpans = std::vector<std::span<const std::int16_t>>;
 
 ChannelSpans SpansOf(const Sweep& sweep, const AbfExportRecord& record) {
   ChannelSpans spans;
-  const auto points = static_cast<std::size_t>(std::max(sweep.numberOfPoints, 0));
-  for (int i = 0; i < record.channelCount; ++i) {
-    const auto& samples = sweep.data[record.recordedChannels[i]];
-    spans.emplace_back(samples.data(), std::min(points, samples.size()));
-  }
+  for (int i = 0; i < record.channelCount; ++i) spans.push_back(SweepSamples(sweep, record.recordedChannels[i]));
   return spans;
 }
 
@@ -97,7 +58,7 @@ AbfSeriesExport::AbfSeriesExport(HostPort& host, WriteAbf& writer, GapFreeInAbfQ
 
 bool AbfSeriesExport::FillRecord(const QrSeries& series, SettingsRecord& settings, bool wholeSeries, int sweepIndex,
                                  bool& joined) {
-  const std::vector<const Sweep*> sweeps = SweepRange(series, wholeSeries, sweepIndex);
+  const std::vector<const Sweep*> sweeps = ExportSweeps(series, wholeSeries, sweepIndex);
   if (sweeps.empty()) {
     host_.Sorry("Error in getting sweep");
     return false;
@@ -105,7 +66,7 @@ bool AbfSeriesExport::FillRecord(const QrSeries& series, SettingsRecord& setting
   AbfExportRecord& record = writer_.Record();
   record = AbfExportRecord{};
   record.holdingLevelV = series.holdingPotentialMv / 1000.0;
-  record.sampleIntervalS = SampleIntervalS(series);
+  record.sampleIntervalS = ExportSampleIntervalMs(series) / 1000.0;
   FillChannels(series, settings, record);
 
   joined = false;
@@ -137,7 +98,7 @@ bool AbfSeriesExport::FillRecord(const QrSeries& series, SettingsRecord& setting
 bool AbfSeriesExport::WriteEpisodes(const QrSeries& series, bool wholeSeries, int sweepIndex, bool joined,
                                     std::FILE* stream) {
   const AbfExportRecord& record = writer_.Record();
-  const std::vector<const Sweep*> sweeps = SweepRange(series, wholeSeries, sweepIndex);
+  const std::vector<const Sweep*> sweeps = ExportSweeps(series, wholeSeries, sweepIndex);
   if (joined) {
     std::vector<ChannelSpans> pieces;
     for (const Sweep* sweep : sweeps) pieces.push_back(SpansOf(*sweep, record));

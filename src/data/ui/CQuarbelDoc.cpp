@@ -1,7 +1,7 @@
 #include "data/ui/CQuarbelDoc.h"
 
 CQuarbelDoc::CQuarbelDoc(HostPort& host, SettingsSets& settings, QObject* parent)
-    : QObject(parent), data_(host, settings), commands_(data_), abfExports_(data_) {
+    : QObject(parent), data_(host, settings), commands_(data_), abfExports_(data_), dataExports_(data_, abfExports_) {
   data_.SetViews(this);
   data_.ReadDirectoryFromProfile();
 }
@@ -10,7 +10,8 @@ CQuarbelDoc::~CQuarbelDoc() { data_.SetViews(nullptr); }
 
 void CQuarbelDoc::ConnectAcquisition(AcquisitionGuard guard, std::atomic<bool>& dataModified) {
   commands_.SetGuard(guard);
-  abfExports_.SetGuard(std::move(guard));
+  abfExports_.SetGuard(guard);
+  dataExports_.SetGuard(std::move(guard));
   data_.ShareModifiedFlag(dataModified);
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/document/AbfExportCommands.h"
 #include "data/document/DataDocument.h"
+#include "data/document/DataExportCommands.h"
 #include "data/document/DocumentViews.h"
 #include "data/document/FileCommands.h"
 
@@ -25,6 +26,7 @@ class CQuarbelDoc : public QObject, public DocumentViews {
   DataDocument& Data() { return data_; }
   FileCommands& Commands() { return commands_; }
   AbfExportCommands& AbfExports() { return abfExports_; }
+  DataExportCommands& DataExports() { return dataExports_; }
 
   // The recording side: the guard of every command, and the data-modified flag its threads raise.
   void ConnectAcquisition(AcquisitionGuard guard, std::atomic<bool>& dataModified);
@@ -48,4 +50,5 @@ class CQuarbelDoc : public QObject, public DocumentViews {
   DataDocument data_;
   FileCommands commands_;
   AbfExportCommands abfExports_;
+  DataExportCommands dataExports_;
 };

@@ -140,7 +140,8 @@ class DocumentLifecycleTest : public QObject {
     std::unique_ptr<QrStimulation> list = QrStimulation::MakeDefault();
     PulsedSeriesControl control{AcquisitionContext{
         s.app->Host(), state, adda, buffers, seriesFrame, seriesTemplate, [&settings] { return &settings; }, list,
-        document.Data().CurrentSlot(), document.Data().UnsavedSlot(), &document.Data().DataByteCounter()}};
+        document.Data().CurrentSlot(), document.Data().UnsavedSlot(), &document.Data().DataByteCounter(), nullptr,
+        &document.Data().DataLock()}};
     document.ConnectAcquisition(AcquisitionGuard(
                                     [&control] {
                                       return control.SeriesRunning() ? AcquisitionGuard::Running::kRecording

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/Clipboard.h"
 #include "base/MessageLineStore.h"
 #include "base/PseudoRandom.h"
 #include "ui/RecordingQtHost.h"
@@ -180,6 +182,25 @@ class QtHostTest : public QObject {
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     host.SetWaitCursor(false);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  void clipboardHoldsPlainTextWithItsLineEnds() {
+    QTemporaryDir dir;
+    RecordingQtHost host(dir.filePath("profile.ini"));
+    const std::string text = "0\t-1\r\n1\t2\r\n";
+    SetClipboardText(host, text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(text));
+    std::string pasted = "before:";
+    GetClipboardText(host, pasted);
+    QCOMPARE(pasted, "before:" + text);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      host.SetClipboardText("from a worker");
+      done = true;
+    });
+    QTRY_VERIFY(done.load());
+    worker.join();
+    QCOMPARE(host.ClipboardText(), std::string("from a worker"));
   }
 
   void timersTickOnTheEventLoopAndCanBeKilledFromTheirTick() {
