@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -150,15 +151,19 @@ void AcquireThread::MainLoop() {
       }
       preparePending_ = false;
     }
+    // No clock reading for a wait that is over at once: the stepped test clock moves at every reading.
+    const bool untimed = waitDeadlineS_ == -std::numeric_limits<double>::infinity();
+    const double now = waitPending_ && !untimed ? host_.MonotonicSeconds() : 0.0;
+    const bool waitOver = waitPending_ && (untimed || WaitOver(now));
     if (timedWait_) {
-      if (!state_.waitElapsed) {
+      if (!waitOver) {
         onTime_ = true;
       } else if (!onTime_) {
         Line("Overtime");
         onTime_ = true;
       }
     }
-    if (state_.waitElapsed && waitPending_ && !state_.hold) {
+    if (waitOver && !state_.hold) {
       if (!StartSweep()) {
         EndSeries();
         return;
@@ -167,7 +172,12 @@ void AcquireThread::MainLoop() {
       timedWait_ = false;
     }
     const bool slowSealTest = sealTest_ && !state_.fastSealTest;
-    if (waitPending_) host_.SleepMs(slowSealTest ? 10 : 1);
+    if (waitPending_) {
+      if (untimed)
+        host_.SleepMs(slowSealTest ? 10 : 1);
+      else
+        SleepWhileWaiting(now, slowSealTest ? 10 : 1);
+    }
     if (sweepRunning_) {
       if (slowSealTest) host_.SleepMs(10);
       PollSweep();
@@ -558,10 +568,9 @@ void AcquireThread::ScheduleNext() {
   preparePending_ = true;
   drawPosition_.fill(0);
   averageComplete_ = averageIndex_ + 1 >= averageCount_;
-  const double elapsedS = host_.MonotonicSeconds() - sweepStartS_;
 
   if (sweepIndex_ + 1 < sequence_->numberOfSweeps || averageIndex_ + 1 < averageCount_) {
-    StartIntervalWait(sequence_->sweepIntervalS, elapsedS);
+    StartIntervalWait(sequence_->sweepIntervalS);
     return;
   }
 
@@ -571,7 +580,7 @@ void AcquireThread::ScheduleNext() {
     nextSequence_ = sequence_;
     nextIndex_ = sequenceIndex_;
     nextIsRepeat_ = true;
-    StartIntervalWait(sequence_->repeatWaitS, elapsedS);
+    StartIntervalWait(sequence_->repeatWaitS);
     return;
   }
 
@@ -588,7 +597,7 @@ void AcquireThread::ScheduleNext() {
     const double nextIntervalS = nextSequence_->sweepIntervalS > 0.0 ? nextSequence_->sweepIntervalS : 0.0;
     // Without any wait asked for, the next sequence simply follows; it is not late.
     if (linkWaitS > 0.0 || nextIntervalS > 0.0)
-      StartWait(linkWaitS - elapsedS + nextIntervalS, true);
+      StartWaitUntil(sweepStartS_ + linkWaitS + nextIntervalS, true, host_.MonotonicSeconds());
     else
       StartWait(0.0, false);
   } else {
@@ -653,26 +662,52 @@ void AcquireThread::EndSeries() {
 
 void AcquireThread::StartWait(double seconds, bool checked) {
   if (seconds > kShortestTimedWaitS) {
-    StartWaitTimer(seconds);
-    timedWait_ = true;
-    onTime_ = false;
-  } else {
-    state_.waitElapsed = true;
-    timedWait_ = checked;
-    onTime_ = !checked;
+    const double now = host_.MonotonicSeconds();
+    StartWaitUntil(now + seconds, checked, now);
+    return;
   }
+  waitDeadlineS_ = -std::numeric_limits<double>::infinity();
+  state_.waitElapsed = true;
+  timedWait_ = checked;
+  onTime_ = !checked;
   waitPending_ = true;
 }
 
-// A start-to-start interval of which elapsedS has gone by already; none when it is not positive.
-void AcquireThread::StartIntervalWait(double intervalS, double elapsedS) {
+// The deadline is kept here on the monotonic clock, so the next sweep starts as close after it as the clock
+// allows and never before; the wait timer on the user-interface thread only marks the wait there.
+void AcquireThread::StartWaitUntil(double deadlineS, bool checked, double nowS) {
+  if (deadlineS - nowS > kShortestTimedWaitS) {
+    waitDeadlineS_ = deadlineS;
+    StartWaitTimer(deadlineS - nowS);
+    timedWait_ = true;
+    onTime_ = false;
+    waitPending_ = true;
+  } else {
+    StartWait(0.0, checked);
+  }
+}
+
+bool AcquireThread::WaitOver(double nowS) {
+  if (nowS < waitDeadlineS_) return false;
+  if (!state_.waitElapsed.exchange(true)) host_.KillTimer(kPulsedWaitTimerId);
+  return true;
+}
+
+void AcquireThread::SleepWhileWaiting(double nowS, int sliceMs) {
+  const double sliceEnd = nowS + sliceMs / 1000.0;
+  host_.SleepUntil(waitDeadlineS_ > nowS && waitDeadlineS_ < sliceEnd ? waitDeadlineS_ : sliceEnd);
+}
+
+// A start-to-start interval from the start of the sweep (group) just recorded; none when it is not positive.
+void AcquireThread::StartIntervalWait(double intervalS) {
   if (!(intervalS > 0.0)) {
     StartWait(0.0, false);
     return;
   }
-  const double remaining = intervalS - elapsedS;
-  StartWait(remaining, true);
-  if (remaining < 0.0) Line("Overtime");
+  const double now = host_.MonotonicSeconds();
+  const double deadlineS = sweepStartS_ + intervalS;
+  StartWaitUntil(deadlineS, true, now);
+  if (deadlineS < now) Line("Overtime");
 }
 
 void AcquireThread::StartWaitTimer(double seconds) {

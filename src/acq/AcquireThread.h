@@ -52,8 +52,13 @@ class AcquireThread {
   void ScheduleNext();
   void EndSeries();
   void StartWait(double seconds, bool checked);
-  void StartIntervalWait(double intervalS, double elapsedS);
+  void StartWaitUntil(double deadlineS, bool checked, double nowS);
+  void StartIntervalWait(double intervalS);
   void StartWaitTimer(double seconds);
+  // The deadline of the pending wait has passed (it is then marked elapsed).
+  bool WaitOver(double nowS);
+  // One pass of the waiting loop: sliceMs, or less when the deadline comes sooner.
+  void SleepWhileWaiting(double nowS, int sliceMs);
   void AdvanceCounters();
 
   void Line(const std::string& text);
@@ -84,6 +89,7 @@ class AcquireThread {
   double activeChannelScale_ = 1.0;
   SystemTime sweepStartTime_{};
   double sweepStartS_ = 0.0;
+  double waitDeadlineS_ = 0.0;  // monotonic clock
   bool leaksOn_ = false;
   bool leaksFirst_ = false;
   bool leakPhase_ = false;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "PulsedSeriesRig.h"
@@ -117,6 +120,56 @@ TEST(PulsedSeries, OvertimeFollowsTheSweepInterval) {
       else
         EXPECT_NEAR(gap, 12.0, kJitterMs) << "interval " << c.intervalS;  // the next sweep starts at once
     }
+  }
+}
+
+// The clock moves only when the worker sleeps, by exactly what it sleeps, and messages are handled on the worker's
+// thread: waits then end exactly where the worker wakes. false when the series did not end in 20 s of real time.
+bool RunOnItsOwnClock(PulsedSeriesRig& rig, QrStimulation* sequence) {
+  rig.host.Release();
+  if (!rig.control.StartSeries(sequence)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (rig.control.SeriesRunning() || !rig.control.Reap()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Sweep intervals, repeat waits and link waits are kept on the monotonic clock from the start of the sweep before:
+// the next sweep starts at its deadline, fractions of a millisecond included, never before it, and without
+// depending on the user-interface thread's timer ticks.
+TEST(PulsedSeries, WaitsEndAtTheirDeadlineStartToStart) {
+  struct Case {
+    const char* what;
+    double sweepIntervalS;
+    int repeats;
+    double repeatWaitS;
+    double linkWaitS;
+    std::size_t sweeps;
+    std::vector<std::pair<std::size_t, double>> gapsMs;  // before sweep i; the others follow at once
+  };
+  const Case cases[] = {
+      {"sweep interval", 0.2505, 1, 0.0, 0.0, 5, {{1, 250.5}, {2, 250.5}, {3, 250.5}, {4, 250.5}}},
+      {"repeat wait", 0.0, 2, 0.3337, 0.0, 10, {{5, 333.7}}},
+      {"link wait", 0.0, 1, 0.0, 0.1203, 7, {{5, 120.3 + 50.1}, {6, 50.1}}},
+  };
+  for (const Case& c : cases) {
+    PulsedSeriesRig rig;
+    LoggingBackend& backend = rig.UseLoggingBackend();
+    auto first = MakeSequence("First", {{-80, 10}, {0, 20}}, 5, c.sweepIntervalS);
+    first->numberOfRepeats = c.repeats;
+    first->repeatWaitS = c.repeatWaitS;
+    first->linkWaitS = c.linkWaitS;
+    first->linkedSequence = c.linkWaitS > 0.0 ? "Second" : "NIL";
+    QrStimulation* start = rig.Add(std::move(first));
+    rig.Add(MakeSequence("Second", {{-80, 10}, {0, 20}}, 2, 0.0501));
+    ASSERT_TRUE(RunOnItsOwnClock(rig, start)) << c.what;
+    const auto starts = Starts(backend);
+    ASSERT_EQ(starts.size(), c.sweeps) << c.what;
+    for (const auto& [sweep, gapMs] : c.gapsMs)
+      EXPECT_NEAR(starts[sweep] - starts[sweep - 1], gapMs, 1e-6) << c.what << ", sweep " << sweep;
+    EXPECT_EQ(rig.Count("Overtime"), 0) << c.what;
   }
 }
 
