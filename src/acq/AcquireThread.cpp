@@ -260,12 +260,14 @@ bool AcquireThread::BuildTemplates() {
     return false;
   }
   points_ = *points;
+  templateCountsPerMv_ = TemplateCountsPerMv(*sequence_, templates);
   pauseBetweenPolls_ = points_ * sequence_->sampleIntervalMs / 1000.0 > 0.025 || sealTest_;
   return true;
 }
 
 bool AcquireThread::StartSweep() {
   state_.holdingForInterface = context_.frame.HoldingPotentialMv();
+  state_.templateCountsPerMv = templateCountsPerMv_;
   const QrStimSegment* first = sequence_->SegmentAt(0);
   state_.firstSegmentDuration = first != nullptr ? first->Time(1, sequence_->sampleIntervalMs, host_) / 1000.0 : 0.0;
 

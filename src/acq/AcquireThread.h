@@ -87,6 +87,7 @@ class AcquireThread {
   double holdingMv_ = 0.0;
   double sampleIntervalS_ = 0.0;
   double activeChannelScale_ = 1.0;
+  double templateCountsPerMv_ = 0.0;
   SystemTime sweepStartTime_{};
   double sweepStartS_ = 0.0;
   double waitDeadlineS_ = 0.0;  // monotonic clock
