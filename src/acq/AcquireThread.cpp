@@ -556,6 +556,7 @@ bool AcquireThread::StoreSweep() {
     const Sweep* stored = storeSeries_->AddSweep(std::move(sweep));
     if (!unsaved && context_.journal != nullptr)
       context_.journal->SweepStored(*storeSeries_, *stored, firstSweepOfSeries);
+    if (!unsaved) storedSinceSave_ = true;
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;
@@ -612,8 +613,7 @@ void AcquireThread::AdvanceCounters() {
   if (averageComplete_) averageIndex_ = 0;
   if (preparePending_) leakIndex_ = 0;
   if (sequenceDone_) {
-    if (!sealTest_ && settings_->storeOnFile != 0 && settings_->updateDiskFileAfterEachSeries != 0)
-      Send(kMsgSaveDataFile);
+    SaveAfterSeries();
     if (nextSequence_ == nullptr) {
       EndSeries();
       return;
@@ -649,9 +649,7 @@ void AcquireThread::EndSeries() {
   state_.breakRequest = false;
   state_.stopRequest = false;
   state_.pulsedSeriesRunning = false;
-  // A seal test is no series, and nothing was stored without storing on.
-  if (!sealTest_ && settings_->storeOnFile != 0 && settings_->updateDiskFileAfterEachSeries != 0)
-    Send(kMsgSaveDataFile);
+  SaveAfterSeries();
   // Killed before the end message, whose handler may already start the next series with its own wait.
   host_.KillTimer(kPulsedWaitTimerId);
   seriesEnded_ = true;
@@ -660,6 +658,15 @@ void AcquireThread::EndSeries() {
     state_.printDataSize = !sealTest_;
     Send(kMsgAcquisitionFinished);
   }
+}
+
+// Once per series: when its sequence is done, or as it ends early, and only with sweeps stored in the current
+// data file since (a seal test is no series, and nothing is stored without storing on).
+void AcquireThread::SaveAfterSeries() {
+  if (!storedSinceSave_ || sealTest_ || settings_->storeOnFile == 0 || settings_->updateDiskFileAfterEachSeries == 0)
+    return;
+  storedSinceSave_ = false;
+  Send(kMsgSaveDataFile);
 }
 
 void AcquireThread::StartWait(double seconds, bool checked) {

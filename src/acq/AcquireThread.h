@@ -51,6 +51,7 @@ class AcquireThread {
   bool StoreSweep();
   void ScheduleNext();
   void EndSeries();
+  void SaveAfterSeries();
   void StartWait(double seconds, bool checked);
   void StartWaitUntil(double deadlineS, bool checked, double nowS);
   void StartIntervalWait(double intervalS);
@@ -112,5 +113,6 @@ class AcquireThread {
   bool drawPending_ = false;
   std::array<std::int32_t, kMaxChannels> drawPosition_{};
   QrSeries* storeSeries_ = nullptr;
+  bool storedSinceSave_ = false;  // sweeps added to the current data file since message 1046
   WorkerThread worker_;  // last: joined before the members it uses go
 };

@@ -94,7 +94,7 @@ TEST(PulsedSeries, SecondSeriesIsNumberedAfterTheFilesSeries) {
   ASSERT_TRUE(rig.Run(sequence));
   EXPECT_EQ(rig.currentFile->SeriesCount(), 2);
   EXPECT_EQ(rig.host.Lines(), (std::vector<std::string>{"Starting series 2: Step", "analysed 0", "analysed 1"}));
-  EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), 2);  // after the sequence, and at the end of the series
+  EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), 1);  // once, after the sequence
 }
 
 // Intervals are start to start: a wait shorter than the sweep is late every time, and said so twice (by the
@@ -819,20 +819,37 @@ TEST(PulsedSeries, RefusedSweepEndsTheSeriesWithoutStoringStaleSamples) {
   EXPECT_EQ(rig.host.SentIds().back(), kMsgAcquisitionFinished);
 }
 
+// "Update disk file after each series" saves once per stored series: when its sequence is done, or when the
+// series ends before (Break, Stop) with sweeps stored since the last save.
 TEST(PulsedSeries, SaveAfterEachSeriesOnlyForStoredSeries) {
   struct Case {
     int store;
     bool sealTest;
+    int repeats;
+    bool breakAfterFirstSweep;
     int saves;
   };
-  for (const Case& c : {Case{1, false, 2}, Case{0, false, 0}, Case{1, true, 0}}) {
+  for (const Case& c : {Case{1, false, 1, false, 1}, Case{1, false, 3, false, 3}, Case{1, false, 1, true, 1},
+                        Case{0, false, 1, false, 0}, Case{1, true, 1, false, 0}}) {
     PulsedSeriesRig rig;
+    rig.UseLoggingBackend();
     rig.settings.updateDiskFileAfterEachSeries = 1;
     rig.settings.storeOnFile = c.store;
-    auto owned = MakeSequence("Save", {{-80, 1}, {0, 2}}, 2);
+    auto owned = MakeSequence("Save", {{-80, 1}, {0, 2}}, 3, 0.05);
+    owned->numberOfRepeats = c.repeats;
     QrStimulation* sequence = rig.Add(std::move(owned));
     ASSERT_TRUE(c.sealTest ? rig.control.StartSealTest(sequence) : rig.control.StartSeries(sequence));
-    ASSERT_TRUE(rig.RunUntilEnd());
-    EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), c.saves) << c.store << c.sealTest;
+    ASSERT_TRUE(rig.RunUntilEnd(120000.0, [&] {
+      if (c.breakAfterFirstSweep && rig.currentFile && rig.currentFile->SeriesCount() == 1 &&
+          rig.currentFile->SeriesAt(0)->SweepCount() == 1)
+        rig.control.RequestBreak();
+    }));
+    const std::string what = "store " + std::to_string(c.store) + ", seal test " + std::to_string(c.sealTest) +
+                             ", repeats " + std::to_string(c.repeats) + ", break " +
+                             std::to_string(c.breakAfterFirstSweep);
+    EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), c.saves) << what;
+    if (c.saves > 0) {
+      EXPECT_EQ(rig.currentFile->SeriesCount(), c.breakAfterFirstSweep ? 1 : c.repeats) << what;
+    }
   }
 }
