@@ -520,6 +520,8 @@ bool AcquireThread::StoreSweep() {
       series->NumberOfChannels = channels_;
       try {
         series->stimulation = sequence_->Copy();
+        // The copy, not the list's sequence, which the user-interface thread may be reading.
+        series->stimulation->UpdateWaveDurations();
       } catch (const std::bad_alloc&) {
         host_.Alert("failed copy stim");
       }

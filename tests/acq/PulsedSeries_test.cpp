@@ -173,6 +173,23 @@ TEST(PulsedSeries, WaitsEndAtTheirDeadlineStartToStart) {
   }
 }
 
+// A WAVE segment lasts its points times the sample interval; the series' copy of the sequence says so too,
+// whatever duration the stimulus file had stored.
+TEST(PulsedSeries, TheSeriesCopyOfAWaveSegmentCarriesItsPlayedDuration) {
+  PulsedSeriesRig rig;
+  auto owned = MakeSequence("Wave", {{-80, 2}, {0, 123.0}, {-80, 2}}, 1);
+  QrStimSegment* wave = owned->SegmentAt(1);
+  wave->segmentClass = QrStimSegment::kWave;
+  wave->wavePoints.assign(50, -20.0);
+  QrStimulation* sequence = rig.Add(std::move(owned));
+  ASSERT_TRUE(rig.Run(sequence));
+  const QrStimulation* recorded = rig.currentFile->SeriesAt(0)->stimulation.get();
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_NEAR(recorded->SegmentAt(1)->durationMs, 5.0, 1e-9);
+  EXPECT_NEAR(recorded->SegmentAt(0)->durationMs, 2.0, 1e-9);
+  EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepAt(0)->numberOfPoints, 90);
+}
+
 TEST(PulsedSeries, WaitBeforeTheFirstSweep) {
   PulsedSeriesRig rig;
   LoggingBackend& backend = rig.UseLoggingBackend();
