@@ -41,6 +41,10 @@ bool IsNumberCharacter(char c) {
 
 }  // namespace
 
+std::string FormatSignificant(double value, int significantDigits) {
+  return ToChars(value, std::chars_format::general, std::max(1, significantDigits));
+}
+
 std::string FormatGeneral(double value, int significantDigits) {
   const int digits = std::max(1, significantDigits);
   if (!std::isfinite(value)) return ToChars(value, std::chars_format::general, 0);

@@ -11,6 +11,10 @@ std::string FormatGeneral(double value, int significantDigits);
 // The same without the decimal point of an integral value ("80", "-0.5", "1.e+300"), for messages.
 std::string FormatPlain(double value, int significantDigits);
 
+// Up to significantDigits (at least 1) significant digits without trailing zeros or a trailing decimal point, in
+// exponent notation as C's "%g" writes it ("21", "123456.79", "1e+300", "nan").
+std::string FormatSignificant(double value, int significantDigits);
+
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.
 double ParseDecimal(const std::string& text);

@@ -279,9 +279,14 @@ TEST(StimulationRecord, OutOfRangeValuesAskForConfirmation) {
   };
   const std::size_t afterName = 4 + 3 * kSegmentRecordBytes + 4 + 2;
   const std::vector<Case> cases = {
-      {"SampleInterval", afterName, true, 200000.0, "200000."},     {"SampleInterval", afterName, true, -0.5, "-0.5"},
-      {"NumberSweeps", afterName + 24, false, 100001, "100001"},    {"NumberRepeats", afterName + 28, false, -3, "-3"},
+      {"SampleInterval", afterName, true, 200000.0, "200000"},
+      {"SampleInterval", afterName, true, -0.5, "-0.5"},
+      {"NumberSweeps", afterName + 24, false, 100001, "100001"},
+      {"NumberRepeats", afterName + 28, false, -3, "-3"},
       {"RepeatWait", afterName + 32, true, 12345.678, "12345.678"},
+      // As the settings prompts show reals: up to 8 significant digits, no trailing point.
+      {"RepeatWait", afterName + 32, true, 1e300, "1e+300"},
+      {"SampleInterval", afterName, true, 123456.789, "123456.79"},
   };
   for (const Case& c : cases) {
     std::string bytes = DefaultRecordBytes();
