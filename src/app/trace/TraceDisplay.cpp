@@ -106,7 +106,7 @@ void TraceDisplay::LayOut() {
 void TraceDisplay::SetDisplayedChannelCount(int n) {
   displayedChannels_ = std::clamp(n, 1, kWindows);
   LayOut();
-  ClearScreen();
+  ClearWindows();
   if (hooks_.controlsChanged) hooks_.controlsChanged();
 }
 
@@ -114,7 +114,7 @@ void TraceDisplay::DropSeparator(int separator, int mouseRow) {
   SettingsRecord& settings = settings_.Current();
   settings.channelHeightFractions = layout_.DropSeparator(separator, mouseRow, settings.channelHeightFractions);
   LayOut();
-  ClearScreen();
+  ClearWindows();
   if (acquisition_.pulsedSeriesRunning || acquisition_.gapFreeRunning) return;
   RedrawFromBuffers();
 }
@@ -124,6 +124,15 @@ void TraceDisplay::ForgetScaling() {
 }
 
 void TraceDisplay::ClearScreen() {
+  const int settingsChannels = std::clamp(Settings().numberOfChannels, 1, kWindows);
+  if (settingsChannels != displayedChannels_) {
+    SetDisplayedChannelCount(settingsChannels);
+    return;
+  }
+  ClearWindows();
+}
+
+void TraceDisplay::ClearWindows() {
   if (layout_.BandCount() != displayedChannels_) LayOut();
   if (hooks_.clearTraceArea) hooks_.clearTraceArea();
   stored_ = {};

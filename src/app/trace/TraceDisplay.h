@@ -66,6 +66,7 @@ class TraceDisplay {
 
   // --- drawing
   void ForgetScaling();
+  // Brings the displayed channels up to the settings' count, clears the trace area and frames every window.
   void ClearScreen();
   // Message 1033: every displayed window draws its new points, with the drawing-in-progress flag raised.
   void DrawNewPoints();
@@ -109,6 +110,8 @@ class TraceDisplay {
   };
 
   const SettingsRecord& Settings() const;
+  // Clear screen for the channels displayed now.
+  void ClearWindows();
   TraceCanvas& CanvasOf(int channel);
   std::span<const std::int16_t> BuffersOf(int channel) const;
   void TakeSeries(const QrSeries& series, int points);

@@ -339,6 +339,27 @@ TEST_F(TraceDisplayTest, ClearScreenDropsDimmedRedrawsAndFramesEveryWindow) {
   EXPECT_FALSE(display.Window(2).DimmedRedrawPending());
 }
 
+// Clear screen brings the displayed channels back to the settings' count after a stored series had another.
+TEST_F(TraceDisplayTest, ClearScreenBringsTheChannelCountUpToDate) {
+  settings.Current().numberOfChannels = 1;
+  display.SetDisplayedChannelCount(1);
+  AddSeries(3, 1, 200, false);
+  ASSERT_TRUE(display.ShowStoredSeries(&file, 0));
+  ASSERT_EQ(display.DisplayedChannels(), 3);
+  int controlRedraws = 0;
+  display.SetViewHooks({{}, {}, [&] { ++controlRedraws; }});
+  for (auto& canvas : canvases) canvas.Reset();
+  display.ClearScreen();
+  EXPECT_EQ(display.DisplayedChannels(), 1);
+  EXPECT_EQ(display.Layout().BandCount(), 1);
+  EXPECT_EQ(display.Window(0).Height(), display.Layout().Band(0).height);
+  EXPECT_EQ(canvases[0].clears, 1);
+  EXPECT_EQ(canvases[1].clears, 0);
+  EXPECT_EQ(controlRedraws, 1);
+  display.ClearScreen();  // up to date already: the controls stay as they are
+  EXPECT_EQ(controlRedraws, 1);
+}
+
 TEST_F(TraceDisplayTest, ShowingASeriesWithAnotherChannelCountChangesTheBands) {
   AddSeries(4, 1, 200, false);
   ASSERT_TRUE(display.ShowStoredSeries(&file, 0));
