@@ -55,9 +55,14 @@ void DisplayControls::Changed() {
   ShowControls();
 }
 
+void DisplayControls::Rescaled() {
+  Changed();
+  if (idle_()) display_.RedrawFromBuffers();
+}
+
 void DisplayControls::SetTimeWindowFromSlider(int position) {
   Current().timeWindowFraction[0] = std::clamp(position, 0, kScrollMaximum) / 100.0;
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::ScrollTimeOffset(Scroll action, int position) {
@@ -90,12 +95,12 @@ void DisplayControls::ScrollTimeOffset(Scroll action, int position) {
       break;
   }
   settings.timeOffsetFraction[0] = std::clamp(next, 0, kScrollMaximum) / 100.0;
-  Changed();
+  Rescaled();
 }
 
 double DisplayControls::SetTimePercent(double& fraction, double other, double percent, double fallback) {
   fraction = std::min(Finite(percent, fallback) / 100.0, 1.0 - other);
-  Changed();
+  Rescaled();
   return fraction * 100.0;
 }
 
@@ -123,23 +128,23 @@ int DisplayControls::ScrollPage() const {
 void DisplayControls::SetDisplayGain(double gain) {
   SettingsRecord& settings = Current();
   settings.displayGain[std::clamp(settings.activeChannel, 0, 3)] = gain;
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::SetDisplayOffset(double offset) {
   SettingsRecord& settings = Current();
   settings.displayOffset[std::clamp(settings.activeChannel, 0, 3)] = offset;
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::ZoomChannel(int channel, double factor) {
   Current().ScaleDisplayGain(channel, factor);
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::ShiftChannel(int channel, double step) {
   Current().displayOffset[std::clamp(channel, 0, 3)] += step;
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::ZoomActiveChannel(double factor) { ZoomChannel(Current().activeChannel, factor); }
@@ -154,7 +159,7 @@ void DisplayControls::ResetScales() {
     settings.timeOffsetFraction[c] = 0.0;
     settings.timeWindowFraction[c] = 1.0;
   }
-  Changed();
+  Rescaled();
 }
 
 double DisplayControls::OffsetShown(double offset) { return std::fabs(offset) < 0.00001 ? 0.0 : offset; }
@@ -222,6 +227,7 @@ void DisplayControls::AfterSettingsReplaced() {
     display_.SetDisplayedChannelCount(Current().numberOfChannels);
   }
   display_.ForgetScaling();
+  display_.RedrawFromBuffers();
   if (hooks_.updateMenus) hooks_.updateMenus();
   ShowControls();
 }

@@ -67,6 +67,9 @@ class DisplayControls {
 
   // Forget the scaling, then snapshot (idle) and show the controls again.
   void Changed();
+  // A change of gain, offset or time window: Changed, and while idle the shown traces are drawn again at once
+  // from the display buffers, with scale bars that match them.
+  void Rescaled();
 
  private:
   SettingsRecord& Current();
