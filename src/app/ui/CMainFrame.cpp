@@ -158,7 +158,11 @@ void CMainFrame::UpdateMenus() {
 
 void CMainFrame::OpenInterfaceDialog() {
   InterfaceDiag dialog(host_, core_.Interface(), this);
-  dialog.exec();
+  CQuarbelView* view = mainView_->View();
+  if (view != nullptr)
+    view->WithoutRefreshTimer([&dialog] { dialog.exec(); });
+  else
+    dialog.exec();
 }
 
 void CMainFrame::ToggleOnlinePlot() { MessageView().ToggleMode(); }

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -6,6 +8,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -143,6 +146,36 @@ class MainFrameTest : public QObject {
     bool found = false;
     for (QAction* action : menu->actions()) found = found || action->text().remove('&') == path[1];
     QVERIFY2(found, qPrintable(lines.back()));
+  }
+
+  // "Define Interface" from the menu opens "Select Interface" with the refresh timer stopped, as the other
+  // dialogs do; it runs again once the dialog is closed.
+  void selectInterfaceFromTheMenuStopsTheRefreshTimer() {
+    constexpr int kRefreshTimer = 501;
+    auto s = StartApp(dir_.filePath("interface.ini"));
+    {
+      ModalDialogCanceller canceller;
+      QVERIFY(s.app->Start({"quarbel"}));
+      QVERIFY(QTest::qWaitForWindowExposed(s.app->MainFrame()));
+      QTRY_COMPARE(canceller.titles.size(), 2);
+    }
+    QtHost& host = s.app->Host();
+    QTRY_VERIFY(host.TimerRunning(kRefreshTimer));
+    QStringList opened;
+    bool runningWhileOpen = true;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        opened.push_back(dialog->windowTitle());
+        runningWhileOpen = host.TimerRunning(kRefreshTimer);
+        dialog->reject();
+      }
+    });
+    watcher.start(10);
+    s.app->MainFrame()->Commands().Action("Edit", "Define Interface")->trigger();
+    QTRY_COMPARE(opened, QStringList{"Select Interface"});
+    QVERIFY(!runningWhileOpen);
+    QVERIFY(host.TimerRunning(kRefreshTimer));
   }
 
   void droppedFilesAndTheCommandLineAreRecordedAsOpenRequests() {
