@@ -1,7 +1,6 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <chrono>
 #include <thread>
 
@@ -25,25 +24,6 @@ void Pump() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
-
-// The shutdown breaks a running acquisition before it waits for the workers and asks about the data file.
-class BreakOnClose : public QObject {
- public:
-  BreakOnClose(QObject* frame, AcquisitionCommands& commands, AcquisitionState& state)
-      : QObject(frame), commands_(commands), state_(state) {
-    frame->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && !commands_.Idle()) state_.breakRequest = true;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  AcquisitionCommands& commands_;
-  AcquisitionState& state_;
-};
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
 // the data-size line, the front panel starts the seal test and takes the readings, and the gap-free recording
@@ -99,7 +79,7 @@ MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
 }
 
 MainViewPane::~MainViewPane() {
-  delete closeFilter_;
+  core_.SetAcquisitionBreaker({});
   core_.SetWorkersRunningQuery({});
   core_.SetStartProblemSource({});
   core_.SetDeviceNameSource({});
@@ -153,7 +133,9 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
                                   }),
                               acquisition.State().dataModified);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
-  closeFilter_ = new BreakOnClose(&frame.Window(), commands, acquisition.State());
+  core_.SetAcquisitionBreaker([&commands] {
+    if (!commands.Idle()) commands.Break();
+  });
 }
 
 void MainViewPane::FirstDrawing() {

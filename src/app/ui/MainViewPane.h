@@ -9,7 +9,6 @@ class FrameAcquisition;
 class FrontPanelPane;
 class HostPort;
 class OnlineAnalysisPane;
-class QObject;
 class QuarbelCore;
 class ViewCommands;
 
@@ -39,5 +38,4 @@ class MainViewPane {
   std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, after the view
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
-  QObject* closeFilter_ = nullptr;
 };

@@ -4,7 +4,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "acq/AcquisitionState.h"
 #include "acq/PulsedSeriesControl.h"
@@ -57,6 +59,8 @@ class MainViewPaneTest : public QObject {
     };
     QTRY_VERIFY_WITH_TIMEOUT(started(), 5000);
     QVERIFY(!view->Core().Commands().Idle());
+    view->Core().Commands().Stop();  // pressed: the break releases it
+    QVERIFY(view->Core().State().stopPressed);
     QElapsedTimer closing;
     closing.start();
     frame->close();
@@ -64,6 +68,11 @@ class MainViewPaneTest : public QObject {
     QVERIFY(closing.elapsed() < 3000);
     QVERIFY(!frame->isVisible());
     QVERIFY(recording->Alerts().empty());
+    // Closing breaks the series as the Break command does: its line, the Stop and Break buttons released.
+    const auto& lines = app.Core().Messages().Lines();
+    QCOMPARE(std::count(lines.begin(), lines.end(), std::string("Break")), 1);
+    QVERIFY(!view->Core().State().stopPressed);
+    QVERIFY(!frame->MainView().Acquisition().State().AnySealTestRunning());
   }
 
  private:
