@@ -33,6 +33,9 @@ auto& ToggleField(Record& settings, DisplayControls::Toggle toggle) {
 
 double Finite(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+// A gain of 0 draws every trace on its zero line, and "+" cannot bring it back.
+bool UsableGain(double gain) { return std::isfinite(gain) && gain != 0.0; }
+
 }  // namespace
 
 DisplayControls::DisplayControls(SettingsSets& settings, TraceDisplay& display, std::function<bool()> idle,
@@ -125,10 +128,15 @@ int DisplayControls::ScrollPage() const {
       std::lround(std::clamp(Finite(settings_.Current().timeWindowFraction[0], 1.0), 0.0, 1.0) * 100.0));
 }
 
-void DisplayControls::SetDisplayGain(double gain) {
+bool DisplayControls::SetDisplayGain(double gain) {
+  if (!UsableGain(gain)) {
+    ShowControls();
+    return false;
+  }
   SettingsRecord& settings = Current();
   settings.displayGain[std::clamp(settings.activeChannel, 0, 3)] = gain;
   Rescaled();
+  return true;
 }
 
 void DisplayControls::SetDisplayOffset(double offset) {
@@ -137,9 +145,11 @@ void DisplayControls::SetDisplayOffset(double offset) {
   Rescaled();
 }
 
-void DisplayControls::ZoomChannel(int channel, double factor) {
+bool DisplayControls::ZoomChannel(int channel, double factor) {
+  if (!UsableGain(Current().displayGain[std::clamp(channel, 0, 3)] * factor)) return false;
   Current().ScaleDisplayGain(channel, factor);
   Rescaled();
+  return true;
 }
 
 void DisplayControls::ShiftChannel(int channel, double step) {
@@ -147,7 +157,7 @@ void DisplayControls::ShiftChannel(int channel, double step) {
   Rescaled();
 }
 
-void DisplayControls::ZoomActiveChannel(double factor) { ZoomChannel(Current().activeChannel, factor); }
+bool DisplayControls::ZoomActiveChannel(double factor) { return ZoomChannel(Current().activeChannel, factor); }
 
 void DisplayControls::ShiftActiveChannel(double step) { ShiftChannel(Current().activeChannel, step); }
 

@@ -269,6 +269,41 @@ TEST_F(MainViewCommandsTest, RefreshTimerWritesTheHoldingPotential) {
   EXPECT_EQ(backend.writes.back(), std::make_pair(1, expected));
 }
 
+// The holding potential is kept within what the stimulus DAC can play (its full scale: 10.24 V at 0.1 V per
+// 1000 mV gives 1024 mV here), with a line saying so; the DAC write never wraps round.
+TEST_F(MainViewCommandsTest, HoldingPotentialStaysWithinTheDacRange) {
+  auto owned = std::make_unique<DacBackend>(rig.host, rig.state);
+  DacBackend& backend = *owned;
+  rig.adda.RegisterBackend(InterfaceKind::Itc16, CapabilitiesOf(InterfaceKind::Itc16), std::move(owned));
+  ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::Itc16)));
+  const double limit = HoldingLimit(rig.adda, Settings());
+  ASSERT_NEAR(limit, 1024.0, 1e-9);
+  rig.host.ClearReports();
+
+  EXPECT_TRUE(Commands().SetHolding(1e6));
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), limit);
+  EXPECT_EQ(rig.host.Lines(),
+            std::vector<std::string>{"VHold 1e+06 mV is beyond the range of the DAC: set to 1024 mV"});
+  EXPECT_FALSE(Commands().StepHolding(5.0));  // at the limit already
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), limit);
+  EXPECT_TRUE(Commands().SetHolding(-1020.0));
+  EXPECT_TRUE(Commands().StepHolding(-10.0));
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), -limit);
+  Settings().currentClamp = 1;
+  rig.host.ClearReports();
+  EXPECT_TRUE(Commands().SetHolding(4000.0));
+  EXPECT_EQ(rig.host.Lines(), std::vector<std::string>{"IHold 4000 pA is beyond the range of the DAC: set to 1024 pA"});
+  EXPECT_TRUE(Commands().SetHolding(250.0));  // within: no line
+  EXPECT_EQ(rig.host.Lines().size(), 1u);
+
+  // Full scale in the positive direction is one count short of the range: the largest count, not a wrap.
+  EXPECT_TRUE(WriteHoldingPotential(rig.adda, Settings(), limit));
+  EXPECT_TRUE(WriteHoldingPotential(rig.adda, Settings(), -limit));
+  ASSERT_EQ(backend.writes.size(), 2u);
+  EXPECT_EQ(backend.writes[0].second, rig.adda.GetDACRange() - 1);
+  EXPECT_EQ(backend.writes[1].second, -rig.adda.GetDACRange());
+}
+
 TEST_F(MainViewCommandsTest, ElapsedTimerTicksEverySecond) {
   int shown = 0;
   rig.core.SetHooks({{}, {}, {}, [&] { ++shown; }});

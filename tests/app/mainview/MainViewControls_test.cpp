@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -157,6 +159,23 @@ TEST_F(DisplayControlsTest, ScalingChangesWhileIdleRedrawTheShownTraceWithItsBar
   controls.SetDisplayGain(4.0);
   EXPECT_EQ(canvas.clears, 0);
   EXPECT_FALSE(display.Window(0).ScalingValid());
+}
+
+// A display gain of 0 (or one that is no number) would make the trace vanish with no way back by "+": refused,
+// the box shows the gain in force again. So is a "-" that would reach 0.
+TEST_F(DisplayControlsTest, AZeroDisplayGainIsRefused) {
+  controls.SetDisplayGain(4.0);
+  for (const double gain : {0.0, -0.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    const int refreshed = refreshes;
+    EXPECT_FALSE(controls.SetDisplayGain(gain)) << gain;
+    EXPECT_DOUBLE_EQ(Current().displayGain[0], 4.0) << gain;
+    EXPECT_EQ(refreshes, refreshed + 1) << gain;
+  }
+  EXPECT_TRUE(controls.SetDisplayGain(-2.0));  // upside down, still there
+  Current().displayGain[0] = std::numeric_limits<double>::denorm_min();
+  EXPECT_FALSE(controls.ZoomChannel(0, 0.5));
+  EXPECT_GT(Current().displayGain[0], 0.0);
+  EXPECT_TRUE(controls.ZoomChannel(0, 2.0));
 }
 
 TEST_F(DisplayControlsTest, ChangesPushSnapshotsOnlyWhileIdle) {
