@@ -268,6 +268,7 @@ bool AcquireThread::BuildTemplates() {
 bool AcquireThread::StartSweep() {
   state_.holdingForInterface = context_.frame.HoldingPotentialMv();
   state_.templateCountsPerMv = templateCountsPerMv_;
+  state_.sweepNumber = sweepIndex_ + 1;
   const QrStimSegment* first = sequence_->SegmentAt(0);
   state_.firstSegmentDuration = first != nullptr ? first->Time(1, sequence_->sampleIntervalMs, host_) / 1000.0 : 0.0;
 
@@ -351,6 +352,7 @@ void AcquireThread::PollSweep() {
   Accumulate(leakSweep);
 
   if (averageComplete_) {
+    state_.averageProgress = 0;  // none accumulated yet for the next average
     FinishAverage();
     DrawFinal();
     if (!StoreSweep()) {

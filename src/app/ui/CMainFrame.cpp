@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -53,7 +54,9 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   commands_ = new MainFrameCommands(*this);
   panes_ = std::make_unique<MainFramePanes>(core_.Messages(), this);
   setCentralWidget(panes_->Columns());
-  statusBar()->showMessage("Ready");
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName("StatusLine");
+  statusBar()->addWidget(statusLine_, 1);
   messages_ = std::make_unique<MainFrameMessages>(host_, core_.WindowMessages());
   MessageView().SetFirstDrawingAction([this] { core_.WriteInterfaceLine(); });
   host_.SetMainWindow(this);
@@ -164,6 +167,12 @@ void CMainFrame::OpenInterfaceDialog() {
   else
     dialog.exec();
 }
+
+void CMainFrame::SetStatusText(const QString& text) {
+  if (statusLine_->text() != text) statusLine_->setText(text);
+}
+
+QString CMainFrame::StatusText() const { return statusLine_->text(); }
 
 void CMainFrame::ToggleOnlinePlot() { MessageView().ToggleMode(); }
 

@@ -1,6 +1,7 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "data/ui/CQuarbelDoc.h"
 
 namespace {
+
+constexpr int kStatusLinePeriodMs = 200;
 
 // Lets waiting workers deliver their messages while the user-interface thread waits for them.
 void Pump() {
@@ -132,6 +135,11 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
                                     for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
                                   }),
                               acquisition.State().dataModified);
+  // What runs changes with every sweep, and without a message at its start: the status line looks often.
+  auto* status = new QTimer(view_);
+  QObject::connect(status, &QTimer::timeout, view_,
+                   [&frame, &view] { frame.SetStatusText(QString::fromStdString(view.StatusText())); });
+  status->start(kStatusLinePeriodMs);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
   core_.SetAcquisitionBreaker([&commands] {
     if (!commands.Idle()) commands.Break();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "KindCapabilities.h"
 #include "MainViewRig.h"
@@ -124,6 +126,38 @@ TEST_F(MainViewCommandsTest, StopEndsAfterTheCurrentSweep) {
   EXPECT_FALSE(rig.core.State().stopPressed);
   Commands().Stop();  // idle: nothing
   EXPECT_FALSE(rig.state.stopRequest);
+}
+
+// The status line says what runs: the interface, the sequence with sweep n of m and the average, or the seal
+// test, and the elapsed time.
+TEST_F(MainViewCommandsTest, StatusLineShowsWhatRuns) {
+  ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::Offline)));
+  EXPECT_EQ(rig.core.StatusText(), "offline | idle | 00:00:00");
+  Settings().averageCount = 2;
+  ASSERT_TRUE(Commands().StartAtPosition(2));  // "Long": 2 sweeps of 50 ms, 0.05 s apart
+  std::vector<std::string> seen;
+  const auto note = [&] {
+    const std::string text = rig.core.StatusText();
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+  };
+  ASSERT_TRUE(StepUntilSeriesEnds(rig.host, rig.control, 60000.0, {}, note));
+  note();
+  const std::vector<std::string> expected = {
+      "offline | Long: sweep 1 of 2, average 0/2 | 00:00:00", "offline | Long: sweep 1 of 2, average 1/2 | 00:00:00",
+      "offline | Long: sweep 2 of 2, average 0/2 | 00:00:00", "offline | Long: sweep 2 of 2, average 1/2 | 00:00:00",
+      "offline | idle | 00:00:00"};
+  for (const std::string& text : expected)
+    EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text << " in " << testing::PrintToString(seen);
+  EXPECT_EQ(seen.back(), "offline | idle | 00:00:00");
+
+  ASSERT_TRUE(rig.control.StartSealTest(ListItemAt(rig.stimulation.list, 1)));
+  rig.RunFor(3);
+  EXPECT_EQ(rig.core.StatusText(), "offline | seal test | 00:00:00");
+  Commands().SealTest();
+  ASSERT_TRUE(rig.RunUntilIdle());
+  rig.state.gapFreeRunning = true;
+  EXPECT_EQ(rig.core.StatusText(), "offline | gap free | 00:00:00");
+  rig.state.gapFreeRunning = false;
 }
 
 TEST_F(MainViewCommandsTest, HoldOnlyWhileRecording) {

@@ -1,6 +1,7 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,9 @@ class MainViewPaneTest : public QObject {
     QTRY_COMPARE(app.Core().Settings().Current().storeOnFile, 0);
     QCOMPARE(frame->Panes().PaneWidget(MainFramePanes::MainView), view);
 
+    // The status line under the window says what runs.
+    QTRY_VERIFY(frame->StatusText().startsWith("offline | idle | "));
+
     // The default protocol "IV", with fifty sweeps 0.2 s apart: ten seconds unless it is broken.
     frame->MainView().Acquisition().Stimulation().list->numberOfSweeps = 50;
     QVERIFY(view->Core().Commands().StartAtPosition(0));
@@ -58,6 +62,7 @@ class MainViewPaneTest : public QObject {
       return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(started(), 5000);
+    QTRY_VERIFY(frame->StatusText().contains(QRegularExpression("^offline \\| IV: sweep [0-9]+ of 50 \\| ")));
     QVERIFY(!view->Core().Commands().Idle());
     view->Core().Commands().Stop();  // pressed: the break releases it
     QVERIFY(view->Core().State().stopPressed);
