@@ -93,8 +93,14 @@ void TraceDisplay::SetClientSize(int width, int height) {
   LayOut();
 }
 
+void TraceDisplay::SetStripHeights(int top, int bottom) {
+  topMargin_ = std::max(top, TraceLayout::kTopMargin);
+  bottomMargin_ = std::max(bottom, TraceLayout::kBottomMargin);
+}
+
 void TraceDisplay::LayOut() {
-  const PixelRect area = TraceLayout::TraceArea(clientWidth_, clientHeight_, displayedChannels_);
+  const PixelRect area =
+      TraceLayout::TraceArea(clientWidth_, clientHeight_, displayedChannels_, topMargin_, bottomMargin_);
   layout_.Compute(area, Settings().channelHeightFractions, displayedChannels_);
   for (int c = 0; c < kWindows; ++c) {
     const PixelRect& band = layout_.Band(c);

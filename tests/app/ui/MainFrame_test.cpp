@@ -1,6 +1,11 @@
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -11,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/shell/QuarbelCore.h"
 #include "app/shell/WindowPlacement.h"
@@ -19,6 +25,8 @@
 #include "app/ui/CommandView.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/MainViewPane.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "ui/RecordingQtHost.h"
 
 namespace {
@@ -176,6 +184,58 @@ class MainFrameTest : public QObject {
     QTRY_COMPARE(opened, QStringList{"Select Interface"});
     QVERIFY(!runningWhileOpen);
     QVERIFY(host.TimerRunning(kRefreshTimer));
+  }
+
+  // At 1024 x 700 the control strips of the main view wrap onto more rows: every control is shown whole, inside
+  // its strip, over no other control, and the traces get the room between the strips.
+  void everyControlOfTheMainViewStaysUsableAt1024By700() {
+    ModalDialogCanceller canceller;
+    auto s = StartApp(dir_.filePath("small.ini"));
+    QVERIFY(s.app->Start({"quarbel"}));
+    CMainFrame* frame = s.app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QTRY_COMPARE(canceller.titles.size(), 2);
+    frame->showNormal();
+    frame->resize(1024, 700);
+    QTRY_COMPARE(frame->size(), QSize(1024, 700));
+    frame->Panes().ApplyStartSizes(frame->centralWidget()->size());
+    CQuarbelView* view = frame->MainView().View();
+    QTRY_VERIFY(view->width() < 700);
+
+    std::vector<std::pair<QString, QRect>> controls;
+    for (const char* stripName : {"SequenceStrip", "ControlStrip", "ChannelStrip"}) {
+      auto* strip = view->findChild<QWidget*>(stripName);
+      QVERIFY(strip != nullptr);
+      const QRect stripRect(strip->mapTo(view, QPoint(0, 0)), strip->size());
+      QVERIFY2(view->rect().contains(stripRect), stripName);
+      for (QWidget* control : strip->findChildren<QWidget*>()) {
+        const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                               qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSlider*>(control) ||
+                               qobject_cast<QLabel*>(control);
+        if (!isControl || !control->isVisibleTo(view)) continue;
+        const QRect rect(control->mapTo(view, QPoint(0, 0)), control->size());
+        const QString name = QString("%1 \"%2\" in %3")
+                                 .arg(control->objectName(), control->property("text").toString(), QString(stripName));
+        QVERIFY2(stripRect.contains(rect), qPrintable(name));
+        // Not pressed narrower than it asks to be (or than its fixed size).
+        QVERIFY2(control->width() >= std::min(control->minimumSizeHint().width(), control->maximumWidth()),
+                 qPrintable(name));
+        controls.emplace_back(name, rect);
+      }
+    }
+    QVERIFY(controls.size() > 50);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      for (std::size_t j = i + 1; j < controls.size(); ++j)
+        QVERIFY2(!controls[i].second.intersects(controls[j].second),
+                 qPrintable(controls[i].first + " over " + controls[j].first));
+
+    const PixelRect area = view->Core().Display().Layout().Area();
+    const QRect traces(area.left, area.top, area.width, area.height);
+    QVERIFY(traces.height() > 150);
+    for (const char* stripName : {"SequenceStrip", "ControlStrip"}) {
+      auto* strip = view->findChild<QWidget*>(stripName);
+      QVERIFY2(!traces.intersects(QRect(strip->mapTo(view, QPoint(0, 0)), strip->size())), stripName);
+    }
   }
 
   void droppedFilesAndTheCommandLineAreRecordedAsOpenRequests() {
