@@ -117,6 +117,8 @@ void AcquireThread::RunSeries() {
     seriesEnded_ = true;
     return;
   }
+  state_.sweepNumber = 0;
+  state_.sweepOfAverage = 0;
   bool idle = false;
   if (!state_.pulsedSeriesRunning.compare_exchange_strong(idle, true)) {
     seriesEnded_ = true;
@@ -269,6 +271,7 @@ bool AcquireThread::StartSweep() {
   state_.holdingForInterface = context_.frame.HoldingPotentialMv();
   state_.templateCountsPerMv = templateCountsPerMv_;
   state_.sweepNumber = sweepIndex_ + 1;
+  state_.sweepOfAverage = averageIndex_ + 1;
   const QrStimSegment* first = sequence_->SegmentAt(0);
   state_.firstSegmentDuration = first != nullptr ? first->Time(1, sequence_->sampleIntervalMs, host_) / 1000.0 : 0.0;
 
@@ -352,7 +355,6 @@ void AcquireThread::PollSweep() {
   Accumulate(leakSweep);
 
   if (averageComplete_) {
-    state_.averageProgress = 0;  // none accumulated yet for the next average
     FinishAverage();
     DrawFinal();
     if (!StoreSweep()) {

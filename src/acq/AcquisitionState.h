@@ -57,8 +57,10 @@ class AcquisitionState {
   // The last baseline removed by the baseline subtraction (0 while it is off).
   std::atomic<double> baseline{0.0};
 
-  // The sweep of the running sequence being recorded, from 1 (for the status line).
+  // The sweep of the running sequence being recorded and which of the sweeps averaged into it, from 1 (for the
+  // status line).
   std::atomic<std::int32_t> sweepNumber{0};
+  std::atomic<std::int32_t> sweepOfAverage{0};
   std::atomic<std::int32_t> averageCount{1};
   std::atomic<std::int32_t> averageProgress{0};
 

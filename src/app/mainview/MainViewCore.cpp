@@ -160,7 +160,7 @@ std::string MainViewCore::StatusText() {
     facts.sweep = acquisition.sweepNumber;
     facts.sweeps = sequence->numberOfSweeps;
     facts.averageCount = acquisition.averageCount;
-    facts.averageProgress = acquisition.averageProgress;
+    facts.sweepOfAverage = acquisition.sweepOfAverage;
   }
   return StatusLine::Compose(facts);
 }

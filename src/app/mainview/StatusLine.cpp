@@ -3,9 +3,10 @@
 namespace {
 
 std::string SeriesText(const StatusLine::Facts& facts) {
+  if (facts.sweep <= 0) return facts.sequence + ": starting";
   std::string text = facts.sequence + ": sweep " + std::to_string(facts.sweep) + " of " + std::to_string(facts.sweeps);
   if (facts.averageCount > 1)
-    text += ", average " + std::to_string(facts.averageProgress) + "/" + std::to_string(facts.averageCount);
+    text += ", average " + std::to_string(facts.sweepOfAverage) + " of " + std::to_string(facts.averageCount);
   return text;
 }
 

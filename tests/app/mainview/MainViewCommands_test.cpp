@@ -142,13 +142,15 @@ TEST_F(MainViewCommandsTest, StatusLineShowsWhatRuns) {
   };
   ASSERT_TRUE(StepUntilSeriesEnds(rig.host, rig.control, 60000.0, {}, note));
   note();
-  const std::vector<std::string> expected = {
-      "offline | Long: sweep 1 of 2, average 0/2 | 00:00:00", "offline | Long: sweep 1 of 2, average 1/2 | 00:00:00",
-      "offline | Long: sweep 2 of 2, average 0/2 | 00:00:00", "offline | Long: sweep 2 of 2, average 1/2 | 00:00:00",
-      "offline | idle | 00:00:00"};
-  for (const std::string& text : expected)
-    EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text << " in " << testing::PrintToString(seen);
-  EXPECT_EQ(seen.back(), "offline | idle | 00:00:00");
+  const std::vector<std::string> expected = {"offline | Long: sweep 1 of 2, average 1 of 2 | 00:00:00",
+                                             "offline | Long: sweep 1 of 2, average 2 of 2 | 00:00:00",
+                                             "offline | Long: sweep 2 of 2, average 1 of 2 | 00:00:00",
+                                             "offline | Long: sweep 2 of 2, average 2 of 2 | 00:00:00",
+                                             "offline | idle | 00:00:00"};
+  // Before the first sweep, if looked at then.
+  std::erase(seen, "offline | Long: starting | 00:00:00");
+  if (!seen.empty() && seen.front() == "offline | idle | 00:00:00") seen.erase(seen.begin());
+  EXPECT_EQ(seen, expected);
 
   ASSERT_TRUE(rig.control.StartSealTest(ListItemAt(rig.stimulation.list, 1)));
   rig.RunFor(3);
