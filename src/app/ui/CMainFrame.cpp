@@ -115,7 +115,10 @@ void CMainFrame::ShowAtStart() {
     showMaximized();
   }
   QTimer::singleShot(0, this, [this] {
-    panes_->ApplyStartSizes(centralWidget()->size());
+    if (const auto sizes = PaneSizes::ReadFromProfile(host_))
+      panes_->ApplySizes(*sizes);
+    else
+      panes_->ApplyStartSizes(centralWidget()->size());
     RunFirstDrawing();
   });
 }
@@ -203,6 +206,7 @@ void CMainFrame::WritePlacement() {
   if (!r.isValid() || r.isEmpty()) r = geometry();
   placement.normal = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   placement.WriteToProfile(host_);
+  panes_->CurrentSizes().WriteToProfile(host_);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

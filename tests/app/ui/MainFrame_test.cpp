@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/shell/PaneSizes.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/shell/WindowPlacement.h"
 #include "app/ui/CMainFrame.h"
@@ -47,6 +48,15 @@ Started StartApp(const QString& profile, CQuarbelApp::ProcessNameSource processe
 }
 
 QString MessageText(CMainFrame& frame) { return frame.MessageView().TextBox()->toPlainText(); }
+
+// Starts the application and waits until its window is shown and the start-up's two questions (interface, data
+// file) have been cancelled.
+bool StartPastTheQuestions(Started& s) {
+  ModalDialogCanceller canceller;
+  if (!s.app->Start({"quarbel"}) || s.app->MainFrame() == nullptr) return false;
+  return QTest::qWaitForWindowExposed(s.app->MainFrame()) &&
+         QTest::qWaitFor([&] { return canceller.titles.size() == 2; });
+}
 
 }  // namespace
 
@@ -161,12 +171,7 @@ class MainFrameTest : public QObject {
   void selectInterfaceFromTheMenuStopsTheRefreshTimer() {
     constexpr int kRefreshTimer = 501;
     auto s = StartApp(dir_.filePath("interface.ini"));
-    {
-      ModalDialogCanceller canceller;
-      QVERIFY(s.app->Start({"quarbel"}));
-      QVERIFY(QTest::qWaitForWindowExposed(s.app->MainFrame()));
-      QTRY_COMPARE(canceller.titles.size(), 2);
-    }
+    QVERIFY(StartPastTheQuestions(s));
     QtHost& host = s.app->Host();
     QTRY_VERIFY(host.TimerRunning(kRefreshTimer));
     QStringList opened;
@@ -189,12 +194,9 @@ class MainFrameTest : public QObject {
   // At 1024 x 700 the control strips of the main view wrap onto more rows: every control is shown whole, inside
   // its strip, over no other control, and the traces get the room between the strips.
   void everyControlOfTheMainViewStaysUsableAt1024By700() {
-    ModalDialogCanceller canceller;
     auto s = StartApp(dir_.filePath("small.ini"));
-    QVERIFY(s.app->Start({"quarbel"}));
+    QVERIFY(StartPastTheQuestions(s));
     CMainFrame* frame = s.app->MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
-    QTRY_COMPARE(canceller.titles.size(), 2);
     frame->showNormal();
     frame->resize(1024, 700);
     QTRY_COMPARE(frame->size(), QSize(1024, 700));
@@ -273,6 +275,32 @@ class MainFrameTest : public QObject {
     auto s = StartApp(dir_.filePath("instances.ini"), two);
     QVERIFY(s.app->Start({"quarbel"}));
     QVERIFY(s.app->MainFrame() != nullptr);
+  }
+
+  // The pane sizes the user dragged to are kept with the placement and come back at the next start.
+  void paneSizesAreKeptAcrossRestarts() {
+    const QString profile = dir_.filePath("panes.ini");
+    PaneSizes dragged;
+    {
+      auto s = StartApp(profile);
+      QVERIFY(StartPastTheQuestions(s));
+      CMainFrame* frame = s.app->MainFrame();
+      MainFramePanes& panes = frame->Panes();
+      const PaneSizes start = panes.CurrentSizes();
+      const int width = start.columns[0] + start.columns[1];
+      const int leftHeight = start.left[0] + start.left[1];
+      const int rightHeight = start.right[0] + start.right[1];
+      panes.LeftColumn()->setSizes({leftHeight / 3, leftHeight - leftHeight / 3});
+      panes.RightColumn()->setSizes({rightHeight - 150, 150});
+      panes.Columns()->setSizes({width / 4, width - width / 4});
+      dragged = panes.CurrentSizes();
+      QVERIFY(dragged != start);
+      QVERIFY(frame->close());
+      QVERIFY(PaneSizes::ReadFromProfile(s.app->Host()) == dragged);
+    }
+    auto s = StartApp(profile);
+    QVERIFY(StartPastTheQuestions(s));
+    QCOMPARE(s.app->MainFrame()->Panes().CurrentSizes().Encode(), dragged.Encode());
   }
 
   void placementIsWrittenAtExitAndAppliedOnScreenAtTheNextStart() {
