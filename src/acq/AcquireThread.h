@@ -114,5 +114,5 @@ class AcquireThread {
   std::array<std::int32_t, kMaxChannels> drawPosition_{};
   QrSeries* storeSeries_ = nullptr;
   bool storedSinceSave_ = false;  // sweeps added to the current data file since message 1046
-  WorkerThread worker_;  // last: joined before the members it uses go
+  WorkerThread worker_;           // last: joined before the members it uses go
 };

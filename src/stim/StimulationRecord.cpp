@@ -7,6 +7,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/HostPort.h"
+#include "base/NumberFormat.h"
 #include "base/RangeConfirmation.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool Playable(const std::string& key, const std::string& where, double value, do
                ", which is no number: the sequence cannot be played and is not loaded");
     return false;
   }
-  return std::fabs(value) <= limit || Confirmed((key + " " + where + " ").c_str(), FormatGeneral(value, 8), host);
+  return std::fabs(value) <= limit || ConfirmOutOfRange(host, key + " " + where + " ", value);
 }
 
 // The values of a sequence read from a stimulus file that its sweeps use (a wave's duration and the level of a

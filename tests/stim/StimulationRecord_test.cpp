@@ -334,10 +334,10 @@ TEST(StimulationRecord, SegmentValuesThatCannotBePlayed) {
        "Parameter SegmentDeltaV (sequence \"IV\", segment 1) has the value -inf, which is no "
        "number: the sequence cannot be played and is not loaded",
        ""},
-      {segment1 + 8, 1e300, "", "SegmentVoltage (sequence \"IV\", segment 1) has a value of 1.e+300"},
-      {segment1 + 32, -2e5, "", "SegmentDeltaV (sequence \"IV\", segment 1) has a value of -200000."},
-      {segment1 + 16, 1e12, "", "SegmentDuration (sequence \"IV\", segment 1) has a value of 1.e+012"},
-      {segment1 + 24, 1e7, "", "SegmentVFactor (sequence \"IV\", segment 1) has a value of 10000000."},
+      {segment1 + 8, 1e300, "", "SegmentVoltage (sequence \"IV\", segment 1) has a value of 1e+300"},
+      {segment1 + 32, -2e5, "", "SegmentDeltaV (sequence \"IV\", segment 1) has a value of -200000"},
+      {segment1 + 16, 1e12, "", "SegmentDuration (sequence \"IV\", segment 1) has a value of 1e+12"},
+      {segment1 + 24, 1e7, "", "SegmentVFactor (sequence \"IV\", segment 1) has a value of 10000000"},
       {segment1 + 48, inf,
        "Parameter SegmentDeltaT (sequence \"IV\", segment 1) has the value inf, which is no "
        "number: the sequence cannot be played and is not loaded",
@@ -371,7 +371,7 @@ TEST(StimulationRecord, WavePointsAreCheckedOnceForTheWholeWave) {
     const char* confirm;
   };
   const Case cases[] = {
-      {{1.0, 2e5, -7e5, 3e5}, "", "WavePoint (sequence \"W\", segment 0) has a value of 700000."},
+      {{1.0, 2e5, -7e5, 3e5}, "", "WavePoint (sequence \"W\", segment 0) has a value of 700000"},
       {{1.0, std::numeric_limits<double>::quiet_NaN(), -7e5},
        "Parameter WavePoint (sequence \"W\", segment 0) has the value nan, which is no number: the sequence cannot "
        "be played and is not loaded",
