@@ -203,6 +203,12 @@ void ConsoleHost::SleepMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
 }
 
+void ConsoleHost::SleepUntil(double deadlineS) {
+  if (!(deadlineS > MonotonicSeconds())) return;
+  const std::chrono::duration<double> sinceEpoch(std::min(deadlineS, MonotonicSeconds() + 1.0e9));
+  std::this_thread::sleep_until(Clock::time_point(std::chrono::ceil<Clock::duration>(sinceEpoch)));
+}
+
 void ConsoleHost::SeedRandom(unsigned seed) { random_.Seed(seed); }
 
 int ConsoleHost::Random() { return random_.Next(); }

@@ -66,6 +66,7 @@ class ConsoleHost : public HostPort {
   SystemTime LocalTime() override;
   double MonotonicSeconds() override;
   void SleepMs(int milliseconds) override;
+  void SleepUntil(double deadlineS) override;
 
   void SeedRandom(unsigned seed) override;
   int Random() override;

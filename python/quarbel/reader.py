@@ -8,7 +8,7 @@ import struct
 
 import numpy as np
 
-from ._text import decode_text, format_general
+from ._text import decode_text
 from .records import (
     MAX_CHANNELS, ChannelEntry, DataFile, GapFreeParams, QrSeries, QrStimSegment, QrStimulation, Sweep, TimeStamp,
     default_units)
@@ -150,7 +150,7 @@ def _checked_i32(cursor, key, low, high, confirm):
 def _checked_f64(cursor, key, low, high, confirm):
     offset = cursor.position
     value = cursor.f64(key)
-    _checked(cursor, key, value, low, high, format_general(value, 8), confirm, offset)
+    _checked(cursor, key, value, low, high, "%.8g" % value, confirm, offset)
     return value
 
 

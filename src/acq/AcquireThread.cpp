@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -117,6 +118,8 @@ void AcquireThread::RunSeries() {
     seriesEnded_ = true;
     return;
   }
+  state_.sweepNumber = 0;
+  state_.sweepOfAverage = 0;
   bool idle = false;
   if (!state_.pulsedSeriesRunning.compare_exchange_strong(idle, true)) {
     seriesEnded_ = true;
@@ -151,15 +154,19 @@ void AcquireThread::MainLoop() {
       }
       preparePending_ = false;
     }
+    // No clock reading for a wait that is over at once: the stepped test clock moves at every reading.
+    const bool untimed = waitDeadlineS_ == -std::numeric_limits<double>::infinity();
+    const double now = waitPending_ && !untimed ? host_.MonotonicSeconds() : 0.0;
+    const bool waitOver = waitPending_ && (untimed || WaitOver(now));
     if (timedWait_) {
-      if (!state_.waitElapsed) {
+      if (!waitOver) {
         onTime_ = true;
       } else if (!onTime_) {
         Line("Overtime");
         onTime_ = true;
       }
     }
-    if (state_.waitElapsed && waitPending_ && !state_.hold) {
+    if (waitOver && !state_.hold) {
       if (!StartSweep()) {
         EndSeries();
         return;
@@ -168,7 +175,12 @@ void AcquireThread::MainLoop() {
       timedWait_ = false;
     }
     const bool slowSealTest = sealTest_ && !state_.fastSealTest;
-    if (waitPending_) host_.SleepMs(slowSealTest ? 10 : 1);
+    if (waitPending_) {
+      if (untimed)
+        host_.SleepMs(slowSealTest ? 10 : 1);
+      else
+        SleepWhileWaiting(now, slowSealTest ? 10 : 1);
+    }
     if (sweepRunning_) {
       if (slowSealTest) host_.SleepMs(10);
       PollSweep();
@@ -251,12 +263,16 @@ bool AcquireThread::BuildTemplates() {
     return false;
   }
   points_ = *points;
+  templateCountsPerMv_ = TemplateCountsPerMv(*sequence_, templates);
   pauseBetweenPolls_ = points_ * sequence_->sampleIntervalMs / 1000.0 > 0.025 || sealTest_;
   return true;
 }
 
 bool AcquireThread::StartSweep() {
   state_.holdingForInterface = context_.frame.HoldingPotentialMv();
+  state_.templateCountsPerMv = templateCountsPerMv_;
+  state_.sweepNumber = sweepIndex_ + 1;
+  state_.sweepOfAverage = averageIndex_ + 1;
   const QrStimSegment* first = sequence_->SegmentAt(0);
   state_.firstSegmentDuration = first != nullptr ? first->Time(1, sequence_->sampleIntervalMs, host_) / 1000.0 : 0.0;
 
@@ -509,6 +525,8 @@ bool AcquireThread::StoreSweep() {
       series->NumberOfChannels = channels_;
       try {
         series->stimulation = sequence_->Copy();
+        // The copy, not the list's sequence, which the user-interface thread may be reading.
+        series->stimulation->UpdateWaveDurations();
       } catch (const std::bad_alloc&) {
         host_.Alert("failed copy stim");
       }
@@ -543,6 +561,7 @@ bool AcquireThread::StoreSweep() {
     if (createdCurrent) state_.dataModified = true;
     if (firstSweepOfSeries && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr) *context_.dataByteCount += bytes;
+    if (!unsaved) storedSinceSave_ = true;
   } catch (const std::bad_alloc&) {
     Line("ERROR: could not allocate data");
     return false;
@@ -557,10 +576,9 @@ void AcquireThread::ScheduleNext() {
   preparePending_ = true;
   drawPosition_.fill(0);
   averageComplete_ = averageIndex_ + 1 >= averageCount_;
-  const double elapsedS = host_.MonotonicSeconds() - sweepStartS_;
 
   if (sweepIndex_ + 1 < sequence_->numberOfSweeps || averageIndex_ + 1 < averageCount_) {
-    StartIntervalWait(sequence_->sweepIntervalS, elapsedS);
+    StartIntervalWait(sequence_->sweepIntervalS);
     return;
   }
 
@@ -570,7 +588,7 @@ void AcquireThread::ScheduleNext() {
     nextSequence_ = sequence_;
     nextIndex_ = sequenceIndex_;
     nextIsRepeat_ = true;
-    StartIntervalWait(sequence_->repeatWaitS, elapsedS);
+    StartIntervalWait(sequence_->repeatWaitS);
     return;
   }
 
@@ -587,7 +605,7 @@ void AcquireThread::ScheduleNext() {
     const double nextIntervalS = nextSequence_->sweepIntervalS > 0.0 ? nextSequence_->sweepIntervalS : 0.0;
     // Without any wait asked for, the next sequence simply follows; it is not late.
     if (linkWaitS > 0.0 || nextIntervalS > 0.0)
-      StartWait(linkWaitS - elapsedS + nextIntervalS, true);
+      StartWaitUntil(sweepStartS_ + linkWaitS + nextIntervalS, true, host_.MonotonicSeconds());
     else
       StartWait(0.0, false);
   } else {
@@ -600,8 +618,7 @@ void AcquireThread::AdvanceCounters() {
   if (averageComplete_) averageIndex_ = 0;
   if (preparePending_) leakIndex_ = 0;
   if (sequenceDone_) {
-    if (!sealTest_ && settings_->storeOnFile != 0 && settings_->updateDiskFileAfterEachSeries != 0)
-      Send(kMsgSaveDataFile);
+    SaveAfterSeries();
     if (nextSequence_ == nullptr) {
       EndSeries();
       return;
@@ -637,9 +654,7 @@ void AcquireThread::EndSeries() {
   state_.breakRequest = false;
   state_.stopRequest = false;
   state_.pulsedSeriesRunning = false;
-  // A seal test is no series, and nothing was stored without storing on.
-  if (!sealTest_ && settings_->storeOnFile != 0 && settings_->updateDiskFileAfterEachSeries != 0)
-    Send(kMsgSaveDataFile);
+  SaveAfterSeries();
   // Killed before the end message, whose handler may already start the next series with its own wait.
   host_.KillTimer(kPulsedWaitTimerId);
   seriesEnded_ = true;
@@ -650,28 +665,63 @@ void AcquireThread::EndSeries() {
   }
 }
 
+// Once per series: when its sequence is done, or as it ends early, and only with sweeps stored in the current
+// data file since (a seal test is no series, and nothing is stored without storing on).
+void AcquireThread::SaveAfterSeries() {
+  if (!storedSinceSave_ || sealTest_ || settings_->storeOnFile == 0 || settings_->updateDiskFileAfterEachSeries == 0)
+    return;
+  storedSinceSave_ = false;
+  Send(kMsgSaveDataFile);
+}
+
 void AcquireThread::StartWait(double seconds, bool checked) {
   if (seconds > kShortestTimedWaitS) {
-    StartWaitTimer(seconds);
-    timedWait_ = true;
-    onTime_ = false;
-  } else {
-    state_.waitElapsed = true;
-    timedWait_ = checked;
-    onTime_ = !checked;
+    const double now = host_.MonotonicSeconds();
+    StartWaitUntil(now + seconds, checked, now);
+    return;
   }
+  waitDeadlineS_ = -std::numeric_limits<double>::infinity();
+  state_.waitElapsed = true;
+  timedWait_ = checked;
+  onTime_ = !checked;
   waitPending_ = true;
 }
 
-// A start-to-start interval of which elapsedS has gone by already; none when it is not positive.
-void AcquireThread::StartIntervalWait(double intervalS, double elapsedS) {
+// The deadline is kept here on the monotonic clock, so the next sweep starts as close after it as the clock
+// allows and never before; the wait timer on the user-interface thread only marks the wait there.
+void AcquireThread::StartWaitUntil(double deadlineS, bool checked, double nowS) {
+  if (deadlineS - nowS > kShortestTimedWaitS) {
+    waitDeadlineS_ = deadlineS;
+    StartWaitTimer(deadlineS - nowS);
+    timedWait_ = true;
+    onTime_ = false;
+    waitPending_ = true;
+  } else {
+    StartWait(0.0, checked);
+  }
+}
+
+bool AcquireThread::WaitOver(double nowS) {
+  if (nowS < waitDeadlineS_) return false;
+  if (!state_.waitElapsed.exchange(true)) host_.KillTimer(kPulsedWaitTimerId);
+  return true;
+}
+
+void AcquireThread::SleepWhileWaiting(double nowS, int sliceMs) {
+  const double sliceEnd = nowS + sliceMs / 1000.0;
+  host_.SleepUntil(waitDeadlineS_ > nowS && waitDeadlineS_ < sliceEnd ? waitDeadlineS_ : sliceEnd);
+}
+
+// A start-to-start interval from the start of the sweep (group) just recorded; none when it is not positive.
+void AcquireThread::StartIntervalWait(double intervalS) {
   if (!(intervalS > 0.0)) {
     StartWait(0.0, false);
     return;
   }
-  const double remaining = intervalS - elapsedS;
-  StartWait(remaining, true);
-  if (remaining < 0.0) Line("Overtime");
+  const double now = host_.MonotonicSeconds();
+  const double deadlineS = sweepStartS_ + intervalS;
+  StartWaitUntil(deadlineS, true, now);
+  if (deadlineS < now) Line("Overtime");
 }
 
 void AcquireThread::StartWaitTimer(double seconds) {

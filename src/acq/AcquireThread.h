@@ -51,9 +51,15 @@ class AcquireThread {
   bool StoreSweep();
   void ScheduleNext();
   void EndSeries();
+  void SaveAfterSeries();
   void StartWait(double seconds, bool checked);
-  void StartIntervalWait(double intervalS, double elapsedS);
+  void StartWaitUntil(double deadlineS, bool checked, double nowS);
+  void StartIntervalWait(double intervalS);
   void StartWaitTimer(double seconds);
+  // The deadline of the pending wait has passed (it is then marked elapsed).
+  bool WaitOver(double nowS);
+  // One pass of the waiting loop: sliceMs, or less when the deadline comes sooner.
+  void SleepWhileWaiting(double nowS, int sliceMs);
   void AdvanceCounters();
 
   void Line(const std::string& text);
@@ -82,8 +88,10 @@ class AcquireThread {
   double holdingMv_ = 0.0;
   double sampleIntervalS_ = 0.0;
   double activeChannelScale_ = 1.0;
+  double templateCountsPerMv_ = 0.0;
   SystemTime sweepStartTime_{};
   double sweepStartS_ = 0.0;
+  double waitDeadlineS_ = 0.0;  // monotonic clock
   bool leaksOn_ = false;
   bool leaksFirst_ = false;
   bool leakPhase_ = false;
@@ -105,5 +113,6 @@ class AcquireThread {
   bool drawPending_ = false;
   std::array<std::int32_t, kMaxChannels> drawPosition_{};
   QrSeries* storeSeries_ = nullptr;
-  WorkerThread worker_;  // last: joined before the members it uses go
+  bool storedSinceSave_ = false;  // sweeps added to the current data file since message 1046
+  WorkerThread worker_;           // last: joined before the members it uses go
 };

@@ -52,9 +52,15 @@ class AcquisitionState {
   std::atomic<double> holdingForInterface{0.0};
   // Duration of segment 0 of the running sequence in sweep 1, s.
   std::atomic<double> firstSegmentDuration{0.0};
+  // The signed DAC counts per mV the template of the sweep being started was built with (0: none yet).
+  std::atomic<double> templateCountsPerMv{0.0};
   // The last baseline removed by the baseline subtraction (0 while it is off).
   std::atomic<double> baseline{0.0};
 
+  // The sweep of the running sequence being recorded and which of the sweeps averaged into it, from 1 (for the
+  // status line).
+  std::atomic<std::int32_t> sweepNumber{0};
+  std::atomic<std::int32_t> sweepOfAverage{0};
   std::atomic<std::int32_t> averageCount{1};
   std::atomic<std::int32_t> averageProgress{0};
 

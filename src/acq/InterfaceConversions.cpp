@@ -1,5 +1,6 @@
 #include "acq/InterfaceConversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,11 @@ double DacCountsPerMillivolt(AdDaInterface& adda, const SettingsRecord& settings
   return (output == DacOutput::Stimulus && inverted) ? -counts : counts;
 }
 
+double HoldingLimit(AdDaInterface& adda, const SettingsRecord& settings) {
+  const double limit = adda.GetDACRange() / std::fabs(DacCountsPerMillivolt(adda, settings));
+  return std::isnan(limit) ? std::numeric_limits<double>::infinity() : limit;
+}
+
 double ReadVolts(AdDaInterface& adda, const SettingsRecord& settings, int adcInput) {
   if (!adda.IsInitialized()) return 0.0;
   const std::int16_t reading = adda.ReadWithClippingCheck(adcInput, settings.noClippingCheck != 0);
@@ -35,9 +41,9 @@ double ReadVolts(AdDaInterface& adda, const SettingsRecord& settings, int adcInp
 bool WriteHoldingPotential(AdDaInterface& adda, const SettingsRecord& settings, double holdingMv) {
   const double counts = std::trunc(DacCountsPerMillivolt(adda, settings) * holdingMv);
   if (std::isnan(counts)) return false;
-  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
-  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
-  const auto value = static_cast<std::int32_t>(counts < kLowest ? kLowest : counts > kHighest ? kHighest : counts);
+  // The DAC plays -range .. range - 1; a count beyond would wrap round to the other sign in the device.
+  const double range = std::max<std::int32_t>(adda.GetDACRange(), 1);
+  const auto value = static_cast<std::int32_t>(std::clamp(counts, -range, range - 1.0));
   switch (adda.GetDACSampleBytes()) {
     case 2:
       return adda.write(settings.stimulusDac, value);

@@ -15,11 +15,16 @@ enum class DacOutput { Stimulus, Alternative };
 double DacCountsPerMillivolt(AdDaInterface& adda, const SettingsRecord& settings,
                              DacOutput output = DacOutput::Stimulus);
 
+// The largest holding value (mV, or pA in current clamp) the stimulus DAC can play either way: its full scale.
+// Infinite when the interface gives no finite scale.
+double HoldingLimit(AdDaInterface& adda, const SettingsRecord& settings);
+
 // Volts at an ADC input from one clipping-checked reading; 0 while the layer is not initialised.
 double ReadVolts(AdDaInterface& adda, const SettingsRecord& settings, int adcInput);
 
-// The holding potential to the stimulus DAC through the 16- or 32-bit write, as the DAC sample width asks.
-// false when nothing was written (another width, a refused write, or a value that is not a number).
+// The holding potential to the stimulus DAC through the 16- or 32-bit write, as the DAC sample width asks, the
+// count kept within the DAC's range. false when nothing was written (another width, a refused write, or a value that is
+// not a number).
 bool WriteHoldingPotential(AdDaInterface& adda, const SettingsRecord& settings, double holdingMv);
 
 // The text of the "Interface info" box behind "Show interface specifications".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,6 +91,12 @@ class HostPort {
   virtual double MonotonicSeconds() = 0;
   // A short wait of a worker thread; the fake advances its clock instead of sleeping.
   virtual void SleepMs(int milliseconds) = 0;
+  // A worker's wait until MonotonicSeconds() reaches deadlineS; it never ends before. Hosts on the real clock
+  // wake within a fraction of a millisecond of the deadline; this fallback rounds up to whole milliseconds.
+  virtual void SleepUntil(double deadlineS) {
+    const double remainingMs = (deadlineS - MonotonicSeconds()) * 1000.0;
+    if (remainingMs > 0.0) SleepMs(static_cast<int>(std::ceil(std::min(remainingMs, 1.0e9))));
+  }
 
   // The application's pseudo-random generator (0..32767, like the C library's).
   virtual void SeedRandom(unsigned seed) = 0;

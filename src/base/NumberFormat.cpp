@@ -24,6 +24,12 @@ bool IsNumberCharacter(char c) {
 
 }  // namespace
 
+std::string FormatSignificant(double value, int significantDigits) {
+  char text[kGeneralTextBytes];
+  const int digits = std::clamp(significantDigits, 1, kGeneralMaxDigits);
+  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr);
+}
+
 std::size_t FormatGeneralTo(char* out, double value, int significantDigits) {
   const int digits = std::clamp(significantDigits, 1, kGeneralMaxDigits);
   if (!std::isfinite(value)) return static_cast<std::size_t>(std::to_chars(out, out + 8, value).ptr - out);

@@ -17,6 +17,9 @@ std::string FormatPlain(double value, int significantDigits);
 constexpr int kGeneralMaxDigits = 40;
 constexpr std::size_t kGeneralTextBytes = kGeneralMaxDigits + 16;
 std::size_t FormatGeneralTo(char* out, double value, int significantDigits);
+// Up to significantDigits (at least 1) significant digits without trailing zeros or a trailing decimal point, in
+// exponent notation as C's "%g" writes it ("21", "123456.79", "1e+300", "nan").
+std::string FormatSignificant(double value, int significantDigits);
 
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.

@@ -1,13 +1,13 @@
 #include "settings/SettingsRecord.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <type_traits>
 #include <utility>
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/HostPort.h"
+#include "base/RangeConfirmation.h"
 
 namespace {
 
@@ -109,19 +109,11 @@ class FieldReader {
   }
 
   bool Confirmed(const Range& range, double value) {
-    if (value >= range.low && value <= range.high) return true;
-    char number[40];
-    std::snprintf(number, sizeof number, "%.8g", value);
-    return Ask(range, number);
+    return (value >= range.low && value <= range.high) || ConfirmOutOfRange(host_, range.key, value);
   }
   bool Confirmed(const Range& range, int value) {
-    if (value >= range.low && value <= range.high) return true;
-    return Ask(range, std::to_string(value));
-  }
-  bool Ask(const Range& range, const std::string& value) {
-    return host_.Confirm(std::string("Warning: Parameter ") + range.key + "has a value of " + value +
-                         " - This seems to be incorrect" +
-                         "\r\n Do you want to continue anyway to load this setting file?");
+    return (value >= range.low && value <= range.high) ||
+           ConfirmOutOfRange(host_, range.key, static_cast<std::int32_t>(value));
   }
 
   BinaryReader& reader_;

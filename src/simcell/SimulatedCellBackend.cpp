@@ -1,6 +1,7 @@
 #include "simcell/SimulatedCellBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <string>
@@ -124,8 +125,12 @@ bool SimulatedCellBackend::StimAndSampleSeveralChannels32(int channels, std::spa
     return false;
   }
 
-  // The same signed factor with which the stimulation built the template.
-  const double dacCountsPerMv = DacCountsPerMillivolt(adda_, settings);
+  // The same signed factor with which the stimulation built the template (the stimulus output's when no
+  // series says otherwise).
+  const double templateCountsPerMv = state_.templateCountsPerMv.load();
+  const double dacCountsPerMv = std::isfinite(templateCountsPerMv) && templateCountsPerMv != 0.0
+                                    ? templateCountsPerMv
+                                    : DacCountsPerMillivolt(adda_, settings);
   double* command = job_->Stimulus();
   for (int i = 0; i < points; ++i) command[i] = stimulus[static_cast<std::size_t>(i)] / dacCountsPerMv;
   SmoothStimulus(std::span<double>(command, static_cast<std::size_t>(points)), settings.modelStimulusFilterTauUs,

@@ -189,6 +189,11 @@ void QrStimulation::AppendSegment(std::unique_ptr<QrStimSegment> segment) {
   ListAppend(segments, std::move(segment));
 }
 
+void QrStimulation::UpdateWaveDurations() {
+  for (QrStimSegment* segment = segments.get(); segment != nullptr; segment = segment->Next())
+    segment->UpdateWaveDuration(sampleIntervalMs);
+}
+
 bool QrStimulation::AnySegmentChangesPerSweep() const {
   for (const QrStimSegment* segment = segments.get(); segment != nullptr; segment = segment->Next()) {
     if (segment->ChangesPerSweep()) return true;

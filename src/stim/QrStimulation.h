@@ -58,6 +58,8 @@ class QrStimulation : public ListObject<QrStimulation> {
   void AppendSegment(std::unique_ptr<QrStimSegment> segment);
   bool AnySegmentChangesPerSweep() const;
   bool AnyDurationVaries() const;
+  // Every WAVE segment's stored duration becomes its point count times the sample interval.
+  void UpdateWaveDurations();
   bool HasLinkedSequence() const;  // false for "NIL" in any letter case
   // The sequence of list that follows this one in a chained run.
   Link LinkedSequence(QrStimulation* list) const;

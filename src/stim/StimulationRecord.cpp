@@ -8,23 +8,13 @@
 #include "base/BinaryWriter.h"
 #include "base/HostPort.h"
 #include "base/NumberFormat.h"
+#include "base/RangeConfirmation.h"
 
 namespace {
-// Reading asks before accepting a value outside its inclusive range; false when the user says no.
-bool Confirmed(const char* key, const std::string& valueText, HostPort& host) {
-  return host.Confirm(std::string("Warning: Parameter ") + key + "has a value of " + valueText +
-                      " - This seems to be incorrect" +
-                      "\r\n Do you want to continue anyway to load this setting file?");
-}
-
 // A value just read is accepted when the read succeeded and the value is in range or confirmed.
-bool Accepted(const BinaryReader& reader, const char* key, std::int32_t value, std::int32_t low, std::int32_t high,
-              HostPort& host) {
-  return reader.ok() && ((low <= value && value <= high) || Confirmed(key, std::to_string(value), host));
-}
-
-bool Accepted(const BinaryReader& reader, const char* key, double value, double low, double high, HostPort& host) {
-  return reader.ok() && ((low <= value && value <= high) || Confirmed(key, FormatGeneral(value, 8), host));
+template <typename Value>
+bool Accepted(const BinaryReader& reader, const char* key, Value value, Value low, Value high, HostPort& host) {
+  return reader.ok() && ((low <= value && value <= high) || ConfirmOutOfRange(host, key, value));
 }
 
 // Bounds of the values a stimulus file's segments may hold without a question: levels and their changes in mV
@@ -41,7 +31,7 @@ bool Playable(const std::string& key, const std::string& where, double value, do
                ", which is no number: the sequence cannot be played and is not loaded");
     return false;
   }
-  return std::fabs(value) <= limit || Confirmed((key + " " + where + " ").c_str(), FormatGeneral(value, 8), host);
+  return std::fabs(value) <= limit || ConfirmOutOfRange(host, key + " " + where + " ", value);
 }
 
 // The values of a sequence read from a stimulus file that its sweeps use (a wave's duration and the level of a

@@ -15,6 +15,11 @@ TemplateKind TemplateFor(bool leak, bool alternate) {
   return alternate ? TemplateKind::kAlternateLeak : TemplateKind::kLeak;
 }
 
+double TemplateCountsPerMv(const QrStimulation& sequence, const TemplateContext& context) {
+  return sequence.useAlternativeOutput != 0 && !context.sealTestRunning ? context.alternativeDacCountsPerMv
+                                                                        : context.dacCountsPerMv;
+}
+
 std::optional<int> BuildTemplate(const QrStimulation& sequence, int k, bool leak, bool alternate, double vHoldMv,
                                  const SettingsRecord& settings, const TemplateContext& context,
                                  WorkingBuffers& buffers, HostPort& host) {
@@ -40,8 +45,7 @@ std::optional<int> BuildTemplate(const QrStimulation& sequence, int k, bool leak
   // A failed growth leaves no buffers, which MakeTemplate reports.
   buffers.Ensure(static_cast<std::size_t>(request));
 
-  double countsPerMv = context.dacCountsPerMv;
-  if (sequence.useAlternativeOutput != 0 && !context.sealTestRunning) countsPerMv = context.alternativeDacCountsPerMv;
+  const double countsPerMv = TemplateCountsPerMv(sequence, context);
 
   std::span<std::byte> target;
   switch (TemplateFor(leak, alternate)) {

@@ -21,6 +21,10 @@ struct TemplateContext {
 
 enum class TemplateKind { kStimulus, kLeak, kAlternateLeak };
 
+// The signed DAC counts per mV the templates of this sequence are built with: the alternative output's when the
+// sequence plays on it (never during a seal test), else the stimulus output's.
+double TemplateCountsPerMv(const QrStimulation& sequence, const TemplateContext& context);
+
 // Builds sweep k (from 1) of the sequence into the stimulus, leak or alternate-leak template of the
 // working buffers, growing them first. Returns the points per channel, or nothing after an alert.
 std::optional<int> BuildTemplate(const QrStimulation& sequence, int k, bool leak, bool alternate, double vHoldMv,

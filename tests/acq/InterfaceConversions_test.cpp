@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,9 @@ TEST_F(AdDaTest, TheHoldingPotentialGoesThroughTheWriteOfTheDacSampleWidth) {
   EXPECT_TRUE(WriteHoldingPotential(adda, settings, -60.03));
   ASSERT_EQ(backend.writes.size(), 1u);
   EXPECT_EQ(backend.writes[0], std::make_pair(2, std::int32_t{-1920}));
-  settings.stimulusScale = 0.0;  // infinitely many counts: the write is limited, not undefined
+  settings.stimulusScale = 0.0;  // infinitely many counts: the write is limited to the DAC's largest count
   EXPECT_TRUE(WriteHoldingPotential(adda, settings, 10.0));
-  EXPECT_EQ(backend.writes[1].second, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(backend.writes[1].second, 32767);
   EXPECT_FALSE(WriteHoldingPotential(adda, settings, 0.0));  // 0 x infinity is not a number
   EXPECT_EQ(backend.writes.size(), 2u);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "PulsedSeriesRig.h"
@@ -91,7 +94,7 @@ TEST(PulsedSeries, SecondSeriesIsNumberedAfterTheFilesSeries) {
   ASSERT_TRUE(rig.Run(sequence));
   EXPECT_EQ(rig.currentFile->SeriesCount(), 2);
   EXPECT_EQ(rig.host.Lines(), (std::vector<std::string>{"Starting series 2: Step", "analysed 0", "analysed 1"}));
-  EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), 2);  // after the sequence, and at the end of the series
+  EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), 1);  // once, after the sequence
 }
 
 // Intervals are start to start: a wait shorter than the sweep is late every time, and said so twice (by the
@@ -118,6 +121,73 @@ TEST(PulsedSeries, OvertimeFollowsTheSweepInterval) {
         EXPECT_NEAR(gap, 12.0, kJitterMs) << "interval " << c.intervalS;  // the next sweep starts at once
     }
   }
+}
+
+// The clock moves only when the worker sleeps, by exactly what it sleeps, and messages are handled on the worker's
+// thread: waits then end exactly where the worker wakes. false when the series did not end in 20 s of real time.
+bool RunOnItsOwnClock(PulsedSeriesRig& rig, QrStimulation* sequence) {
+  rig.host.Release();
+  if (!rig.control.StartSeries(sequence)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (rig.control.SeriesRunning() || !rig.control.Reap()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Sweep intervals, repeat waits and link waits are kept on the monotonic clock from the start of the sweep before:
+// the next sweep starts at its deadline, fractions of a millisecond included, never before it, and without
+// depending on the user-interface thread's timer ticks.
+TEST(PulsedSeries, WaitsEndAtTheirDeadlineStartToStart) {
+  struct Case {
+    const char* what;
+    double sweepIntervalS;
+    int repeats;
+    double repeatWaitS;
+    double linkWaitS;
+    std::size_t sweeps;
+    std::vector<std::pair<std::size_t, double>> gapsMs;  // before sweep i; the others follow at once
+  };
+  const Case cases[] = {
+      {"sweep interval", 0.2505, 1, 0.0, 0.0, 5, {{1, 250.5}, {2, 250.5}, {3, 250.5}, {4, 250.5}}},
+      {"repeat wait", 0.0, 2, 0.3337, 0.0, 10, {{5, 333.7}}},
+      {"link wait", 0.0, 1, 0.0, 0.1203, 7, {{5, 120.3 + 50.1}, {6, 50.1}}},
+  };
+  for (const Case& c : cases) {
+    PulsedSeriesRig rig;
+    LoggingBackend& backend = rig.UseLoggingBackend();
+    auto first = MakeSequence("First", {{-80, 10}, {0, 20}}, 5, c.sweepIntervalS);
+    first->numberOfRepeats = c.repeats;
+    first->repeatWaitS = c.repeatWaitS;
+    first->linkWaitS = c.linkWaitS;
+    first->linkedSequence = c.linkWaitS > 0.0 ? "Second" : "NIL";
+    QrStimulation* start = rig.Add(std::move(first));
+    rig.Add(MakeSequence("Second", {{-80, 10}, {0, 20}}, 2, 0.0501));
+    ASSERT_TRUE(RunOnItsOwnClock(rig, start)) << c.what;
+    const auto starts = Starts(backend);
+    ASSERT_EQ(starts.size(), c.sweeps) << c.what;
+    for (const auto& [sweep, gapMs] : c.gapsMs)
+      EXPECT_NEAR(starts[sweep] - starts[sweep - 1], gapMs, 1e-6) << c.what << ", sweep " << sweep;
+    EXPECT_EQ(rig.Count("Overtime"), 0) << c.what;
+  }
+}
+
+// A WAVE segment lasts its points times the sample interval; the series' copy of the sequence says so too,
+// whatever duration the stimulus file had stored.
+TEST(PulsedSeries, TheSeriesCopyOfAWaveSegmentCarriesItsPlayedDuration) {
+  PulsedSeriesRig rig;
+  auto owned = MakeSequence("Wave", {{-80, 2}, {0, 123.0}, {-80, 2}}, 1);
+  QrStimSegment* wave = owned->SegmentAt(1);
+  wave->segmentClass = QrStimSegment::kWave;
+  wave->wavePoints.assign(50, -20.0);
+  QrStimulation* sequence = rig.Add(std::move(owned));
+  ASSERT_TRUE(rig.Run(sequence));
+  const QrStimulation* recorded = rig.currentFile->SeriesAt(0)->stimulation.get();
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_NEAR(recorded->SegmentAt(1)->durationMs, 5.0, 1e-9);
+  EXPECT_NEAR(recorded->SegmentAt(0)->durationMs, 2.0, 1e-9);
+  EXPECT_EQ(rig.currentFile->SeriesAt(0)->SweepAt(0)->numberOfPoints, 90);
 }
 
 TEST(PulsedSeries, WaitBeforeTheFirstSweep) {
@@ -766,20 +836,37 @@ TEST(PulsedSeries, RefusedSweepEndsTheSeriesWithoutStoringStaleSamples) {
   EXPECT_EQ(rig.host.SentIds().back(), kMsgAcquisitionFinished);
 }
 
+// "Update disk file after each series" saves once per stored series: when its sequence is done, or when the
+// series ends before (Break, Stop) with sweeps stored since the last save.
 TEST(PulsedSeries, SaveAfterEachSeriesOnlyForStoredSeries) {
   struct Case {
     int store;
     bool sealTest;
+    int repeats;
+    bool breakAfterFirstSweep;
     int saves;
   };
-  for (const Case& c : {Case{1, false, 2}, Case{0, false, 0}, Case{1, true, 0}}) {
+  for (const Case& c : {Case{1, false, 1, false, 1}, Case{1, false, 3, false, 3}, Case{1, false, 1, true, 1},
+                        Case{0, false, 1, false, 0}, Case{1, true, 1, false, 0}}) {
     PulsedSeriesRig rig;
+    rig.UseLoggingBackend();
     rig.settings.updateDiskFileAfterEachSeries = 1;
     rig.settings.storeOnFile = c.store;
-    auto owned = MakeSequence("Save", {{-80, 1}, {0, 2}}, 2);
+    auto owned = MakeSequence("Save", {{-80, 1}, {0, 2}}, 3, 0.05);
+    owned->numberOfRepeats = c.repeats;
     QrStimulation* sequence = rig.Add(std::move(owned));
     ASSERT_TRUE(c.sealTest ? rig.control.StartSealTest(sequence) : rig.control.StartSeries(sequence));
-    ASSERT_TRUE(rig.RunUntilEnd());
-    EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), c.saves) << c.store << c.sealTest;
+    ASSERT_TRUE(rig.RunUntilEnd(120000.0, [&] {
+      if (c.breakAfterFirstSweep && rig.currentFile && rig.currentFile->SeriesCount() == 1 &&
+          rig.currentFile->SeriesAt(0)->SweepCount() == 1)
+        rig.control.RequestBreak();
+    }));
+    const std::string what = "store " + std::to_string(c.store) + ", seal test " + std::to_string(c.sealTest) +
+                             ", repeats " + std::to_string(c.repeats) + ", break " +
+                             std::to_string(c.breakAfterFirstSweep);
+    EXPECT_EQ(rig.CountSent(kMsgSaveDataFile), c.saves) << what;
+    if (c.saves > 0) {
+      EXPECT_EQ(rig.currentFile->SeriesCount(), c.breakAfterFirstSweep ? 1 : c.repeats) << what;
+    }
   }
 }

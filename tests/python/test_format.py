@@ -191,7 +191,7 @@ class ProtocolChecks(unittest.TestCase):
 
     def test_out_of_range_values_are_refused_unless_confirmed(self):
         cases = [
-            ("SampleInterval", {"sample_interval_ms": 200000.0}, "200000."),
+            ("SampleInterval", {"sample_interval_ms": 200000.0}, "200000"),
             ("SampleInterval", {"sample_interval_ms": math.nan}, "nan"),
             ("NumberSweeps", {"sweeps": -3}, "-3"),
             ("NumberOfSegments", {"segment_count": 20000}, "20000"),

@@ -167,6 +167,34 @@ TEST(SimulatedSeries, SodiumActivationGivesTransientInwardCurrents) {
   EXPECT_GT(*std::min_element(closed.begin() + 200, closed.begin() + 400) * scale, -1.0);
 }
 
+// The cell is commanded by what the template plays: the simulated cell divides by the same signed factor the
+// template was built with, the stimulus output's (negated in the inside-out and on-cell modes) or the
+// alternative output's. Channel 3 records the command voltage; the IV family holds at -80 mV for 20 ms.
+TEST(SimulatedSeries, TheCommandIsTheProtocolOnEitherOutputInEveryRecordingMode) {
+  for (int mode : {0, 3}) {
+    for (int alternative : {0, 1}) {
+      SimulatedSeriesRig rig;
+      QrStimulation* iv = rig.LoadExample("PotassiumChannel.txt", "IV");
+      ASSERT_NE(iv, nullptr);
+      iv->numberOfSweeps = 2;
+      iv->useAlternativeOutput = alternative;
+      rig.settings.SetNumberOfChannels(4);
+      rig.settings.recordingMode = mode;
+      rig.settings.stimulusScale = 0.1;
+      rig.settings.alternativeOutputScale = 1.0;
+      rig.settings.modelIncludesRsCmLeak = 0;
+      ASSERT_TRUE(rig.RunSeries(iv));
+      ASSERT_NE(rig.currentFile, nullptr);
+      const QrSeries& series = *rig.currentFile->SeriesAt(0);
+      ASSERT_EQ(series.SweepCount(), 2);
+      const double toMv = series.ScaleFactor[1] * 1e3;
+      const SampleBuffer& command = series.SweepAt(1)->data[3];
+      EXPECT_NEAR(MeanOf(command, 100, 190, toMv), -80.0, 0.2) << "mode " << mode << ", alternative " << alternative;
+      EXPECT_NEAR(MeanOf(command, 300, 390, toMv), -70.0, 0.2) << "mode " << mode << ", alternative " << alternative;
+    }
+  }
+}
+
 TEST(SimulatedSeries, ASeriesOnAModelThatIsNotReadyEndsAfterOneAlertAndStoresNothing) {
   SimulatedSeriesRig rig;
   ASSERT_TRUE(rig.LoadModel(test_models::kOneState));

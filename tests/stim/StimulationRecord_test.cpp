@@ -279,9 +279,14 @@ TEST(StimulationRecord, OutOfRangeValuesAskForConfirmation) {
   };
   const std::size_t afterName = 4 + 3 * kSegmentRecordBytes + 4 + 2;
   const std::vector<Case> cases = {
-      {"SampleInterval", afterName, true, 200000.0, "200000."},     {"SampleInterval", afterName, true, -0.5, "-0.5"},
-      {"NumberSweeps", afterName + 24, false, 100001, "100001"},    {"NumberRepeats", afterName + 28, false, -3, "-3"},
+      {"SampleInterval", afterName, true, 200000.0, "200000"},
+      {"SampleInterval", afterName, true, -0.5, "-0.5"},
+      {"NumberSweeps", afterName + 24, false, 100001, "100001"},
+      {"NumberRepeats", afterName + 28, false, -3, "-3"},
       {"RepeatWait", afterName + 32, true, 12345.678, "12345.678"},
+      // As the settings prompts show reals: up to 8 significant digits, no trailing point.
+      {"RepeatWait", afterName + 32, true, 1e300, "1e+300"},
+      {"SampleInterval", afterName, true, 123456.789, "123456.79"},
   };
   for (const Case& c : cases) {
     std::string bytes = DefaultRecordBytes();
@@ -329,10 +334,10 @@ TEST(StimulationRecord, SegmentValuesThatCannotBePlayed) {
        "Parameter SegmentDeltaV (sequence \"IV\", segment 1) has the value -inf, which is no "
        "number: the sequence cannot be played and is not loaded",
        ""},
-      {segment1 + 8, 1e300, "", "SegmentVoltage (sequence \"IV\", segment 1) has a value of 1.e+300"},
-      {segment1 + 32, -2e5, "", "SegmentDeltaV (sequence \"IV\", segment 1) has a value of -200000."},
-      {segment1 + 16, 1e12, "", "SegmentDuration (sequence \"IV\", segment 1) has a value of 1.e+012"},
-      {segment1 + 24, 1e7, "", "SegmentVFactor (sequence \"IV\", segment 1) has a value of 10000000."},
+      {segment1 + 8, 1e300, "", "SegmentVoltage (sequence \"IV\", segment 1) has a value of 1e+300"},
+      {segment1 + 32, -2e5, "", "SegmentDeltaV (sequence \"IV\", segment 1) has a value of -200000"},
+      {segment1 + 16, 1e12, "", "SegmentDuration (sequence \"IV\", segment 1) has a value of 1e+12"},
+      {segment1 + 24, 1e7, "", "SegmentVFactor (sequence \"IV\", segment 1) has a value of 10000000"},
       {segment1 + 48, inf,
        "Parameter SegmentDeltaT (sequence \"IV\", segment 1) has the value inf, which is no "
        "number: the sequence cannot be played and is not loaded",
@@ -366,7 +371,7 @@ TEST(StimulationRecord, WavePointsAreCheckedOnceForTheWholeWave) {
     const char* confirm;
   };
   const Case cases[] = {
-      {{1.0, 2e5, -7e5, 3e5}, "", "WavePoint (sequence \"W\", segment 0) has a value of 700000."},
+      {{1.0, 2e5, -7e5, 3e5}, "", "WavePoint (sequence \"W\", segment 0) has a value of 700000"},
       {{1.0, std::numeric_limits<double>::quiet_NaN(), -7e5},
        "Parameter WavePoint (sequence \"W\", segment 0) has the value nan, which is no number: the sequence cannot "
        "be played and is not loaded",

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 void FakeHost::AnswerYes(int count) {
   std::lock_guard lock(mutex_);
@@ -286,6 +287,13 @@ double FakeHost::MonotonicSeconds() { return NowSeconds(); }
 void FakeHost::SleepMs(int milliseconds) {
   std::lock_guard lock(mutex_);
   nowMs_ += milliseconds;
+}
+
+void FakeHost::SleepUntil(double deadlineS) {
+  std::lock_guard lock(mutex_);
+  nowMs_ = std::max(nowMs_, deadlineS * 1000.0);
+  // The clock is kept in ms: past the deadline in seconds too, as a real clock is after its sleep.
+  while (nowMs_ / 1000.0 < deadlineS) nowMs_ = std::nextafter(nowMs_, std::numeric_limits<double>::infinity());
 }
 
 void FakeHost::SeedRandom(unsigned seed) { random_.Seed(seed); }

@@ -108,6 +108,7 @@ class FakeHost : public HostPort {
   SystemTime LocalTime() override;
   double MonotonicSeconds() override;
   void SleepMs(int milliseconds) override;
+  void SleepUntil(double deadlineS) override;
 
   void SeedRandom(unsigned seed) override;
   int Random() override;

@@ -30,8 +30,9 @@
 #include "stim/WorkingBuffers.h"
 
 // A fake host whose manual clock moves only when the test thread steps it, and only after the worker has looked
-// at the clock (or gone to sleep on it) since the previous step. A worker's SleepMs waits for the clock to reach
-// its end. So a series runs in simulated time, deterministically to within one step, without real waiting.
+// at the clock (or gone to sleep on it) since the previous step. A worker's SleepMs and SleepUntil wait for the
+// clock to reach their end. So a series runs in simulated time, deterministically to within one step, without real
+// waiting.
 class SteppedHost : public FakeHost {
  public:
   // The stepping thread's own look (a timer tick of the offline emulation) is no sign that the worker moved on.
@@ -46,14 +47,16 @@ class SteppedHost : public FakeHost {
     return FakeHost::MonotonicSeconds();
   }
 
-  void SleepMs(int milliseconds) override {
+  void SleepMs(int milliseconds) override { SleepUntil(NowSeconds() + milliseconds / 1000.0); }
+
+  void SleepUntil(double deadlineS) override {
     std::unique_lock lock(stepMutex_);
     if (released_) {
       lock.unlock();
-      FakeHost::SleepMs(milliseconds);
+      FakeHost::SleepUntil(deadlineS);
       return;
     }
-    sleepUntilMs_ = NowMs() + milliseconds;
+    sleepUntilMs_ = deadlineS * 1000.0;
     sleeping_ = true;
     stepSignal_.notify_all();
     stepSignal_.wait_for(lock, std::chrono::seconds(20), [&] { return released_ || NowMs() >= sleepUntilMs_; });

@@ -1,15 +1,19 @@
 #include "app/mainview/AcquisitionCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "acq/AcquisitionState.h"
 #include "acq/GapFreeControl.h"
+#include "acq/InterfaceConversions.h"
 #include "acq/PulsedSeriesControl.h"
 #include "app/mainview/HoldingPotential.h"
 #include "app/mainview/SequenceSelector.h"
 #include "app/trace/TraceDisplay.h"
 #include "base/HostPort.h"
+#include "base/NumberFormat.h"
 #include "base/WindowMessageTable.h"
 #include "data/DataFile.h"
 #include "settings/SettingsSets.h"
@@ -286,16 +290,26 @@ void AcquisitionCommands::ElapsedTick() {
   if (hooks_.elapsedChanged) hooks_.elapsedChanged();
 }
 
+double AcquisitionCommands::PlayableHolding(double value) {
+  const SettingsRecord& settings = context_.settings.Current();
+  const double limit = HoldingLimit(context_.adda, settings);
+  if (!(std::fabs(value) > limit)) return value;
+  const double playable = std::copysign(limit, value);
+  const std::string unit = " " + HoldingPotential::Unit(settings);
+  context_.host.WriteLine(HoldingPotential::Label(settings) + " " + FormatSignificant(value, 6) + unit +
+                          " is beyond the range of the DAC: set to " + FormatSignificant(playable, 6) + unit);
+  return playable;
+}
+
 bool AcquisitionCommands::SetHolding(double value) {
-  if (!holding_.SetAbsolute(value)) return false;
+  if (!std::isfinite(value) || !holding_.SetAbsolute(PlayableHolding(value))) return false;
   Refresh();
   return true;
 }
 
 bool AcquisitionCommands::StepHolding(double step) {
-  if (!holding_.ChangeBy(step)) return false;
-  Refresh();
-  return true;
+  if (!std::isfinite(step) || std::fabs(step) < 1e-12) return false;
+  return SetHolding(holding_.Value() + step);
 }
 
 bool AcquisitionCommands::StepHoldingByIncrement(int direction) {

@@ -82,7 +82,7 @@ class AcquisitionCommands {
   void ResetElapsedTimer();
   void ElapsedTick();
 
-  // --- holding potential
+  // --- holding potential, kept within what the stimulus DAC can play (a line says when it is limited)
   bool SetHolding(double value);
   bool StepHolding(double step);
   bool StepHoldingByIncrement(int direction);
@@ -91,6 +91,7 @@ class AcquisitionCommands {
   void Refresh();
   // The lamps, Stop, Break and Hold released and the averaging progress cleared.
   void ReleaseStatusButtons();
+  double PlayableHolding(double value);
   void StartAfterSealTest(int timerId, std::function<void()> action);
   // The trace windows are laid out again when the number of channels changed.
   void ShowRecordedChannels();

@@ -33,6 +33,9 @@ auto& ToggleField(Record& settings, DisplayControls::Toggle toggle) {
 
 double Finite(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+// A gain of 0 draws every trace on its zero line, and "+" cannot bring it back.
+bool UsableGain(double gain) { return std::isfinite(gain) && gain != 0.0; }
+
 }  // namespace
 
 DisplayControls::DisplayControls(SettingsSets& settings, TraceDisplay& display, std::function<bool()> idle,
@@ -55,9 +58,14 @@ void DisplayControls::Changed() {
   ShowControls();
 }
 
+void DisplayControls::Rescaled() {
+  Changed();
+  if (idle_()) display_.RedrawFromBuffers();
+}
+
 void DisplayControls::SetTimeWindowFromSlider(int position) {
   Current().timeWindowFraction[0] = std::clamp(position, 0, kScrollMaximum) / 100.0;
-  Changed();
+  Rescaled();
 }
 
 void DisplayControls::ScrollTimeOffset(Scroll action, int position) {
@@ -90,12 +98,12 @@ void DisplayControls::ScrollTimeOffset(Scroll action, int position) {
       break;
   }
   settings.timeOffsetFraction[0] = std::clamp(next, 0, kScrollMaximum) / 100.0;
-  Changed();
+  Rescaled();
 }
 
 double DisplayControls::SetTimePercent(double& fraction, double other, double percent, double fallback) {
   fraction = std::min(Finite(percent, fallback) / 100.0, 1.0 - other);
-  Changed();
+  Rescaled();
   return fraction * 100.0;
 }
 
@@ -120,29 +128,36 @@ int DisplayControls::ScrollPage() const {
       std::lround(std::clamp(Finite(settings_.Current().timeWindowFraction[0], 1.0), 0.0, 1.0) * 100.0));
 }
 
-void DisplayControls::SetDisplayGain(double gain) {
+bool DisplayControls::SetDisplayGain(double gain) {
+  if (!UsableGain(gain)) {
+    ShowControls();
+    return false;
+  }
   SettingsRecord& settings = Current();
   settings.displayGain[std::clamp(settings.activeChannel, 0, 3)] = gain;
-  Changed();
+  Rescaled();
+  return true;
 }
 
 void DisplayControls::SetDisplayOffset(double offset) {
   SettingsRecord& settings = Current();
   settings.displayOffset[std::clamp(settings.activeChannel, 0, 3)] = offset;
-  Changed();
+  Rescaled();
 }
 
-void DisplayControls::ZoomChannel(int channel, double factor) {
+bool DisplayControls::ZoomChannel(int channel, double factor) {
+  if (!UsableGain(Current().displayGain[std::clamp(channel, 0, 3)] * factor)) return false;
   Current().ScaleDisplayGain(channel, factor);
-  Changed();
+  Rescaled();
+  return true;
 }
 
 void DisplayControls::ShiftChannel(int channel, double step) {
   Current().displayOffset[std::clamp(channel, 0, 3)] += step;
-  Changed();
+  Rescaled();
 }
 
-void DisplayControls::ZoomActiveChannel(double factor) { ZoomChannel(Current().activeChannel, factor); }
+bool DisplayControls::ZoomActiveChannel(double factor) { return ZoomChannel(Current().activeChannel, factor); }
 
 void DisplayControls::ShiftActiveChannel(double step) { ShiftChannel(Current().activeChannel, step); }
 
@@ -154,7 +169,7 @@ void DisplayControls::ResetScales() {
     settings.timeOffsetFraction[c] = 0.0;
     settings.timeWindowFraction[c] = 1.0;
   }
-  Changed();
+  Rescaled();
 }
 
 double DisplayControls::OffsetShown(double offset) { return std::fabs(offset) < 0.00001 ? 0.0 : offset; }
@@ -222,6 +237,7 @@ void DisplayControls::AfterSettingsReplaced() {
     display_.SetDisplayedChannelCount(Current().numberOfChannels);
   }
   display_.ForgetScaling();
+  display_.RedrawFromBuffers();
   if (hooks_.updateMenus) hooks_.updateMenus();
   ShowControls();
 }

@@ -35,11 +35,12 @@ class DisplayControls {
   int ScrollPage() const;
 
   // --- gain and offset
-  void SetDisplayGain(double gain);              // of the active channel
+  // A gain of 0 (or no number) is refused: false, and the controls show the gain in force again.
+  bool SetDisplayGain(double gain);              // of the active channel
   void SetDisplayOffset(double offset);          // of the active channel
-  void ZoomChannel(int channel, double factor);  // gain and offset times factor
+  bool ZoomChannel(int channel, double factor);  // gain and offset times factor; refused where the gain gets 0
   void ShiftChannel(int channel, double step);   // offset + step
-  void ZoomActiveChannel(double factor);
+  bool ZoomActiveChannel(double factor);
   void ShiftActiveChannel(double step);
   void ResetScales();
   // The offset box shows 0 for |offset| < 0.00001.
@@ -67,6 +68,9 @@ class DisplayControls {
 
   // Forget the scaling, then snapshot (idle) and show the controls again.
   void Changed();
+  // A change of gain, offset or time window: Changed, and while idle the shown traces are drawn again at once
+  // from the display buffers, with scale bars that match them.
+  void Rescaled();
 
  private:
   SettingsRecord& Current();

@@ -4,9 +4,11 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "app/mainview/StatusLine.h"
 #include "base/WindowMessageTable.h"
 #include "data/DataFile.h"
 #include "settings/SettingsSets.h"
+#include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
 
 namespace {
@@ -140,4 +142,25 @@ bool MainViewCore::ShowStoredSweep(int seriesIndex, int sweepIndex) {
   return ShowWhenPossible([this, seriesIndex, sweepIndex] {
     return display_.ShowStoredSweep(context_.currentFile.get(), seriesIndex, sweepIndex);
   });
+}
+
+std::string MainViewCore::StatusText() {
+  const AcquisitionState& acquisition = context_.acquisition;
+  StatusLine::Facts facts;
+  context_.adda.GetDeviceName(facts.interfaceName);
+  facts.elapsed = state_.elapsedText;
+  const QrStimulation* sequence = acquisition.sequenceToRun.load();
+  if (commands_.SealTestRunning()) {
+    facts.activity = StatusLine::Activity::SealTest;
+  } else if (acquisition.gapFreeRunning) {
+    facts.activity = StatusLine::Activity::GapFree;
+  } else if (acquisition.pulsedSeriesRunning && sequence != nullptr) {
+    facts.activity = StatusLine::Activity::Series;
+    facts.sequence = sequence->name;
+    facts.sweep = acquisition.sweepNumber;
+    facts.sweeps = sequence->numberOfSweeps;
+    facts.averageCount = acquisition.averageCount;
+    facts.sweepOfAverage = acquisition.sweepOfAverage;
+  }
+  return StatusLine::Compose(facts);
 }

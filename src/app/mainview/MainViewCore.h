@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/mainview/AcquisitionCommands.h"
 #include "app/mainview/DisplayControls.h"
@@ -56,6 +57,10 @@ class MainViewCore {
   QrSeries* SeriesForFixGain();
   // The edited gains replace the series' gains; the data file is then modified.
   bool FixGains(QrSeries& series, const SeriesGains::Gains& gains);
+
+  // The status line: the interface, what runs (sequence, sweep n of m and the average, seal test, gap free)
+  // and the elapsed time.
+  std::string StatusText();
 
   // Stored data (the data tree): a running seal test is stopped first and the data shown once it has
   // ended; any other acquisition leaves the view as it is.

@@ -51,6 +51,7 @@ void QuarbelCore::RequestOpenDataFile(const std::string& named) {
 
 ShutdownSequence::Steps QuarbelCore::ShutdownSteps(std::function<void(int)> wait, std::function<void()> destroyFrame) {
   ShutdownSequence::Steps steps;
+  steps.breakAcquisition = breakAcquisition_;
   steps.wait = [this, wait = std::move(wait)](int milliseconds) {
     if (wait && workersRunning_ && workersRunning_()) wait(milliseconds);
   };

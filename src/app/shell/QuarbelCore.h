@@ -56,6 +56,8 @@ class QuarbelCore {
   void SetStartProblemSource(std::function<std::string()> source) { startProblem_ = std::move(source); }
   // Whether acquisition or other worker threads exist; the shutdown waits for them only then.
   void SetWorkersRunningQuery(std::function<bool()> query) { workersRunning_ = std::move(query); }
+  // The shutdown's first step: a running acquisition is broken as the Break command breaks it.
+  void SetAcquisitionBreaker(std::function<void()> breaker) { breakAcquisition_ = std::move(breaker); }
 
   // The main frame's start-up work that needs no window, in order: the interface choice from the profile,
   // the interface start, the undo ring, digital-input monitoring. (The data document reads the data-file
@@ -93,6 +95,7 @@ class QuarbelCore {
   std::function<std::string()> deviceName_;
   std::function<std::string()> startProblem_;
   std::function<bool()> workersRunning_;
+  std::function<void()> breakAcquisition_;
   std::vector<std::string> openRequests_;
   std::function<void(const std::string&)> openDataFile_;
   std::function<bool()> closeDocument_;

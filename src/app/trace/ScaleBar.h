@@ -18,11 +18,13 @@ class ScaleBar {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int labelX = 0, labelY = 0;
     std::string label;
+    bool operator==(const Bar&) const = default;
   };
 
   struct Geometry {
     Bar time;
     Bar amplitude;
+    bool operator==(const Geometry&) const = default;
   };
 
   // A round value near v for a bar: 1, 2, 5, 10, 20, 50, 75, 100, 200, 500 or 750 times an SI prefix.

@@ -16,6 +16,7 @@ struct TraceFrame {
   int height = 0;
   int zeroLine = 0;  // dotted black line across the window
   ScaleBar::Geometry scaleBars;
+  bool operator==(const TraceFrame&) const = default;
 };
 
 // The surface one trace window draws on. The Qt trace window paints into an image; tests record calls.

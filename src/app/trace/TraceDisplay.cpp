@@ -93,8 +93,14 @@ void TraceDisplay::SetClientSize(int width, int height) {
   LayOut();
 }
 
+void TraceDisplay::SetStripHeights(int top, int bottom) {
+  topMargin_ = std::max(top, TraceLayout::kTopMargin);
+  bottomMargin_ = std::max(bottom, TraceLayout::kBottomMargin);
+}
+
 void TraceDisplay::LayOut() {
-  const PixelRect area = TraceLayout::TraceArea(clientWidth_, clientHeight_, displayedChannels_);
+  const PixelRect area =
+      TraceLayout::TraceArea(clientWidth_, clientHeight_, displayedChannels_, topMargin_, bottomMargin_);
   layout_.Compute(area, Settings().channelHeightFractions, displayedChannels_);
   for (int c = 0; c < kWindows; ++c) {
     const PixelRect& band = layout_.Band(c);
@@ -106,7 +112,7 @@ void TraceDisplay::LayOut() {
 void TraceDisplay::SetDisplayedChannelCount(int n) {
   displayedChannels_ = std::clamp(n, 1, kWindows);
   LayOut();
-  ClearScreen();
+  ClearWindows();
   if (hooks_.controlsChanged) hooks_.controlsChanged();
 }
 
@@ -114,7 +120,7 @@ void TraceDisplay::DropSeparator(int separator, int mouseRow) {
   SettingsRecord& settings = settings_.Current();
   settings.channelHeightFractions = layout_.DropSeparator(separator, mouseRow, settings.channelHeightFractions);
   LayOut();
-  ClearScreen();
+  ClearWindows();
   if (acquisition_.pulsedSeriesRunning || acquisition_.gapFreeRunning) return;
   RedrawFromBuffers();
 }
@@ -124,6 +130,15 @@ void TraceDisplay::ForgetScaling() {
 }
 
 void TraceDisplay::ClearScreen() {
+  const int settingsChannels = std::clamp(Settings().numberOfChannels, 1, kWindows);
+  if (settingsChannels != displayedChannels_) {
+    SetDisplayedChannelCount(settingsChannels);
+    return;
+  }
+  ClearWindows();
+}
+
+void TraceDisplay::ClearWindows() {
   if (layout_.BandCount() != displayedChannels_) LayOut();
   if (hooks_.clearTraceArea) hooks_.clearTraceArea();
   stored_ = {};

@@ -55,6 +55,11 @@ class TraceDisplay {
 
   // --- layout
   void SetClientSize(int width, int height);
+  // The room the view's control strips take above and below the trace area (at least the usual margins);
+  // takes effect at the next layout.
+  void SetStripHeights(int top, int bottom);
+  int TopMargin() const { return topMargin_; }
+  int BottomMargin() const { return bottomMargin_; }
   // Lays the bands out again from the current settings' height fractions; every window forgets its scaling.
   void LayOut();
   const TraceLayout& Layout() const { return layout_; }
@@ -66,6 +71,7 @@ class TraceDisplay {
 
   // --- drawing
   void ForgetScaling();
+  // Brings the displayed channels up to the settings' count, clears the trace area and frames every window.
   void ClearScreen();
   // Message 1033: every displayed window draws its new points, with the drawing-in-progress flag raised.
   void DrawNewPoints();
@@ -111,6 +117,8 @@ class TraceDisplay {
   };
 
   const SettingsRecord& Settings() const;
+  // Clear screen for the channels displayed now.
+  void ClearWindows();
   TraceCanvas& CanvasOf(int channel);
   std::span<const std::int16_t> BuffersOf(int channel) const;
   void TakeSeries(const QrSeries& series, int points);
@@ -133,6 +141,8 @@ class TraceDisplay {
   TraceLayout layout_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  int topMargin_ = TraceLayout::kTopMargin;
+  int bottomMargin_ = TraceLayout::kBottomMargin;
   int displayedChannels_ = 1;
   ShownSweep shown_;
   StoredShown stored_;

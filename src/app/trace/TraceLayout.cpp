@@ -16,13 +16,13 @@ double SumOfMagnitudes(const TraceLayout::Fractions& fractions, int count) {
 
 }  // namespace
 
-PixelRect TraceLayout::TraceArea(int clientWidth, int clientHeight, int channelCount) {
+PixelRect TraceLayout::TraceArea(int clientWidth, int clientHeight, int channelCount, int topMargin, int bottomMargin) {
   const int right = channelCount > 1 ? kRightMarginSeveralChannels : kRightMarginOneChannel;
   PixelRect area;
   area.left = 0;
-  area.top = kTopMargin;
+  area.top = topMargin;
   area.width = std::max(0, clientWidth - right);
-  area.height = std::max(0, clientHeight - kTopMargin - kBottomMargin);
+  area.height = std::max(0, clientHeight - topMargin - bottomMargin);
   return area;
 }
 

@@ -23,8 +23,10 @@ class TraceLayout {
 
   using Fractions = std::array<double, kFractions>;
 
-  // The client rectangle less the margins; never negative in size.
-  static PixelRect TraceArea(int clientWidth, int clientHeight, int channelCount);
+  // The client rectangle less the margins; never negative in size. Controls that need more room above or below
+  // than the usual margins give their own.
+  static PixelRect TraceArea(int clientWidth, int clientHeight, int channelCount, int topMargin = kTopMargin,
+                             int bottomMargin = kBottomMargin);
 
   // Lays out channelCount (clamped to 1..4) bands over area from the height fractions.
   void Compute(const PixelRect& area, const Fractions& fractions, int channelCount);

@@ -26,30 +26,51 @@ const TraceScaling& TraceWindowModel::EnsureScaling(const TraceView& view, Trace
   return scaling_;
 }
 
-void TraceWindowModel::Clear(const TraceView& view, TraceCanvas& canvas) {
-  const TraceScaling& scaling = EnsureScaling(view, canvas);
+TraceFrame TraceWindowModel::FrameFor(const TraceView& view, const TraceScaling& scaling) const {
   TraceFrame frame;
   frame.width = width_;
   frame.height = height_;
   frame.zeroLine = scaling.zeroLine;
   frame.scaleBars = ScaleBar::Compute(scaling, height_, view.sampleIntervalMs, view.scaleFactor, view.unit);
-  canvas.ClearWindow(frame);
+  return frame;
+}
+
+void TraceWindowModel::Clear(const TraceView& view, TraceCanvas& canvas) {
+  frame_ = FrameFor(view, EnsureScaling(view, canvas));
+  framed_ = true;
+  canvas.ClearWindow(frame_);
+}
+
+void TraceWindowModel::DrawDimmedIfPending(TraceCanvas& canvas) {
+  if (!dimmedPending_) return;
+  dimmedPending_ = false;
+  path_.Clear();
+  DecimatedPolyline::Append(keptSamples_.data(), keptFirst_, keptLast_, keptScaling_,
+                            DecimatedPolyline::Extent::Incremental, path_);
+  canvas.DrawPath(TracePen::Dimmed, path_);
 }
 
 int TraceWindowModel::DrawRange(std::span<const std::int16_t> display, int first, int last, TracePen pen,
                                 DecimatedPolyline::Extent extent, const TraceView& view,
                                 std::atomic<bool>& clearRequest, TraceCanvas& canvas) {
-  if (dimmedPending_) {
-    dimmedPending_ = false;
-    path_.Clear();
-    DecimatedPolyline::Append(keptSamples_.data(), keptFirst_, keptLast_, keptScaling_,
-                              DecimatedPolyline::Extent::Incremental, path_);
-    canvas.DrawPath(TracePen::Dimmed, path_);
+  if (first >= last) {
+    DrawDimmedIfPending(canvas);
+    return first;
   }
-  if (first >= last) return first;
   const TraceScaling& scaling = EnsureScaling(view, canvas);
   bool clear = last > 0 && !view.overlay && !view.overlayAll && first == 0;
   if (!clear && first == 0 && !view.overlayAll && clearRequest.load()) clear = true;
+  if (!clear && framed_ && FrameFor(view, scaling) != frame_) {
+    // What the window shows was drawn at another scaling than this trace: the window and its bars are
+    // drawn again for the new one, the previous trace grey within what of it is still visible.
+    Clear(view, canvas);
+    keptScaling_ = scaling;
+    keptFirst_ = std::max(keptFirst_, scaling.firstVisible);
+    keptLast_ = std::min(keptLast_, scaling.lastVisible);
+    dimmedPending_ = dimmedPending_ && keptFirst_ <= keptLast_;
+    first = 0;
+  }
+  DrawDimmedIfPending(canvas);
   if (clear) {
     clearRequest.store(false);
     Clear(view, canvas);

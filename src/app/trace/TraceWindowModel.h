@@ -50,6 +50,7 @@ class TraceWindowModel {
 
   // Draws samples first .. last of the display buffer and returns the new first index (last).
   // clearRequest is the channel's request to clear before drawing; it is lowered when it takes effect.
+  // A trace at another scaling than the window's scale bars clears the window first and is drawn from its start.
   int DrawRange(std::span<const std::int16_t> display, int first, int last, TracePen pen,
                 DecimatedPolyline::Extent extent, const TraceView& view, std::atomic<bool>& clearRequest,
                 TraceCanvas& canvas);
@@ -62,11 +63,16 @@ class TraceWindowModel {
   int KeptLast() const { return keptLast_; }
 
  private:
+  TraceFrame FrameFor(const TraceView& view, const TraceScaling& scaling) const;
+  void DrawDimmedIfPending(TraceCanvas& canvas);
+
   int channel_;
   int width_ = 0;
   int height_ = 0;
   bool scalingValid_ = false;
   TraceScaling scaling_;
+  TraceFrame frame_;  // as the window was cleared last
+  bool framed_ = false;
   TracePath path_;  // scratch for one drawing
   std::vector<std::int16_t> keptSamples_;
   int writtenLast_ = -1;  // highest index of the trace in progress that is kept

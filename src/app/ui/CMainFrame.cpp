@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -54,7 +55,9 @@ CMainFrame::CMainFrame(QuarbelCore& core, QtHost& host, QWidget* parent)
   commands_ = new MainFrameCommands(*this);
   panes_ = std::make_unique<MainFramePanes>(core_.Messages(), this);
   setCentralWidget(panes_->Columns());
-  statusBar()->showMessage("Ready");
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName("StatusLine");
+  statusBar()->addWidget(statusLine_, 1);
   messages_ = std::make_unique<MainFrameMessages>(host_, core_.WindowMessages());
   MessageView().SetFirstDrawingAction([this] { core_.WriteInterfaceLine(); });
   host_.SetMainWindow(this);
@@ -115,7 +118,10 @@ void CMainFrame::ShowAtStart() {
     showMaximized();
   }
   QTimer::singleShot(0, this, [this] {
-    panes_->ApplyStartSizes(centralWidget()->size());
+    if (const auto sizes = PaneSizes::ReadFromProfile(host_))
+      panes_->ApplySizes(*sizes);
+    else
+      panes_->ApplyStartSizes(centralWidget()->size());
     RunFirstDrawing();
   });
 }
@@ -161,8 +167,18 @@ void CMainFrame::UpdateMenus() {
 
 void CMainFrame::OpenInterfaceDialog() {
   InterfaceDiag dialog(host_, core_.Interface(), this);
-  dialog.exec();
+  CQuarbelView* view = mainView_->View();
+  if (view != nullptr)
+    view->WithoutRefreshTimer([&dialog] { dialog.exec(); });
+  else
+    dialog.exec();
 }
+
+void CMainFrame::SetStatusText(const QString& text) {
+  if (statusLine_->text() != text) statusLine_->setText(text);
+}
+
+QString CMainFrame::StatusText() const { return statusLine_->text(); }
 
 void CMainFrame::ToggleOnlinePlot() { MessageView().ToggleMode(); }
 
@@ -193,6 +209,7 @@ void CMainFrame::WritePlacement() {
   if (!r.isValid() || r.isEmpty()) r = geometry();
   placement.normal = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   placement.WriteToProfile(host_);
+  panes_->CurrentSizes().WriteToProfile(host_);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

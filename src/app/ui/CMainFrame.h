@@ -16,6 +16,7 @@ class MainFrameCommands;
 class MainFrameMessages;
 class MainFramePanes;
 class MainViewPane;
+class QLabel;
 class QtHost;
 class QuarbelCore;
 struct PlacementRect;
@@ -43,6 +44,8 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   void ReplacePane(Pane pane, QWidget* widget) override;
   QWidget* PaneWidget(Pane pane) const override;
   void SetDataFileQuestion(std::function<bool()> ask) override { askForDataFile_ = std::move(ask); }
+  void SetStatusText(const QString& text) override;
+  QString StatusText() const;
 
   MainFrameCommands& Commands() const { return *commands_; }
   MainFramePanes& Panes() const { return *panes_; }
@@ -77,6 +80,7 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   MainFrameCommands* commands_ = nullptr;
   std::unique_ptr<MainFrameMessages> messages_;
   std::function<bool()> askForDataFile_;
+  QLabel* statusLine_ = nullptr;
   bool firstDrawingDone_ = false;
   bool closing_ = false;
   std::unique_ptr<CQuarbelDoc> document_;

@@ -67,6 +67,29 @@ void MainFramePanes::ApplyStartSizes(const QSize& client) {
   right_->setSizes({mainHeight, height - mainHeight});
 }
 
+namespace {
+
+std::array<int, 2> SizesOf(const QSplitter& splitter) {
+  const QList<int> sizes = splitter.sizes();
+  return {sizes.value(0), sizes.value(1)};
+}
+
+}  // namespace
+
+PaneSizes MainFramePanes::CurrentSizes() const {
+  PaneSizes sizes;
+  sizes.columns = SizesOf(*columns_);
+  sizes.left = SizesOf(*left_);
+  sizes.right = SizesOf(*right_);
+  return sizes;
+}
+
+void MainFramePanes::ApplySizes(const PaneSizes& sizes) {
+  columns_->setSizes({sizes.columns[0], sizes.columns[1]});
+  left_->setSizes({sizes.left[0], sizes.left[1]});
+  right_->setSizes({sizes.right[0], sizes.right[1]});
+}
+
 void MainFramePanes::FocusNextPane(int step) {
   int current = 0;
   for (int i = 0; i < kPaneCount; ++i)

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <array>
 
+#include "app/shell/PaneSizes.h"
 #include "base/ui/FrameInterface.h"
 
 class CommandView;
@@ -36,6 +37,9 @@ class MainFramePanes {
   // The start-up sizes for a client area: left column 27/80 of the width, data tree 6/8 and main view
   // 99/100 of the height, but the message view at least its ideal height; the bottom rows take the rest.
   void ApplyStartSizes(const QSize& client);
+  // The sizes the user dragged the panes to, and the same applied again at the next start.
+  PaneSizes CurrentSizes() const;
+  void ApplySizes(const PaneSizes& sizes);
   // Moves the keyboard focus to the next or previous pane.
   void FocusNextPane(int step);
 

@@ -1,7 +1,7 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -20,30 +20,13 @@
 
 namespace {
 
+constexpr int kStatusLinePeriodMs = 200;
+
 // Lets waiting workers deliver their messages while the user-interface thread waits for them.
 void Pump() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
-
-// The shutdown breaks a running acquisition before it waits for the workers and asks about the data file.
-class BreakOnClose : public QObject {
- public:
-  BreakOnClose(QObject* frame, AcquisitionCommands& commands, AcquisitionState& state)
-      : QObject(frame), commands_(commands), state_(state) {
-    frame->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && !commands_.Idle()) state_.breakRequest = true;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  AcquisitionCommands& commands_;
-  AcquisitionState& state_;
-};
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
 // the data-size line, the front panel starts the seal test and takes the readings, the gap-free recording is
@@ -102,7 +85,7 @@ MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
 }
 
 MainViewPane::~MainViewPane() {
-  delete closeFilter_;
+  core_.SetAcquisitionBreaker({});
   core_.SetWorkersRunningQuery({});
   core_.SetStartProblemSource({});
   core_.SetDeviceNameSource({});
@@ -155,8 +138,15 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
         for (int i = 0; i < 5000 && !commands.Idle(); ++i) Pump();
       });
   document.ConnectAcquisition(guard_, acquisition.State().dataModified);
+  // What runs changes with every sweep, and without a message at its start: the status line looks often.
+  auto* status = new QTimer(view_);
+  QObject::connect(status, &QTimer::timeout, view_,
+                   [&frame, &view] { frame.SetStatusText(QString::fromStdString(view.StatusText())); });
+  status->start(kStatusLinePeriodMs);
   core_.SetWorkersRunningQuery([&commands] { return !commands.Idle(); });
-  closeFilter_ = new BreakOnClose(&frame.Window(), commands, acquisition.State());
+  core_.SetAcquisitionBreaker([&commands] {
+    if (!commands.Idle()) commands.Break();
+  });
 }
 
 void MainViewPane::FirstDrawing() {

@@ -13,7 +13,6 @@ class FrameAcquisition;
 class FrontPanelPane;
 class HostPort;
 class OnlineAnalysisPane;
-class QObject;
 class QuarbelCore;
 class ViewCommands;
 
@@ -47,7 +46,6 @@ class MainViewPane {
   std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, after the view
   CQuarbelView* view_ = nullptr;
   ViewCommands* commands_ = nullptr;
-  QObject* closeFilter_ = nullptr;
   AcquisitionGuard guard_;
   std::function<std::optional<int>()> selectedSeries_;
 };

@@ -36,6 +36,9 @@ class FrameInterface {
   virtual void ReplacePane(Pane pane, QWidget* widget) = 0;
   virtual QWidget* PaneWidget(Pane pane) const = 0;
 
+  // The status line of the main window (what runs); a frame without one ignores it.
+  virtual void SetStatusText(const QString& /*text*/) {}
+
   // Asks for the data file to write at the first drawing when storing is on; false when none results.
   // Unset, no data file results and storing is switched off.
   virtual void SetDataFileQuestion(std::function<bool()> ask) = 0;

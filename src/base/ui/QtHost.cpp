@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "base/MessageLineStore.h"
 #include "base/NumberFormat.h"
@@ -336,6 +338,13 @@ double QtHost::MonotonicSeconds() {
 }
 
 void QtHost::SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void QtHost::SleepUntil(double deadlineS) {
+  if (!(deadlineS > MonotonicSeconds())) return;
+  const std::chrono::duration<double> sinceEpoch(std::min(deadlineS, MonotonicSeconds() + 1.0e9));
+  std::this_thread::sleep_until(
+      std::chrono::steady_clock::time_point(std::chrono::ceil<std::chrono::steady_clock::duration>(sinceEpoch)));
+}
 
 void QtHost::SeedRandom(unsigned seed) { random_.Seed(seed); }
 

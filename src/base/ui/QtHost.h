@@ -68,6 +68,7 @@ class QtHost : public QObject, public HostPort {
   SystemTime LocalTime() override;
   double MonotonicSeconds() override;
   void SleepMs(int milliseconds) override;
+  void SleepUntil(double deadlineS) override;
 
   void SeedRandom(unsigned seed) override;
   int Random() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "KindCapabilities.h"
 #include "MainViewRig.h"
@@ -124,6 +126,40 @@ TEST_F(MainViewCommandsTest, StopEndsAfterTheCurrentSweep) {
   EXPECT_FALSE(rig.core.State().stopPressed);
   Commands().Stop();  // idle: nothing
   EXPECT_FALSE(rig.state.stopRequest);
+}
+
+// The status line says what runs: the interface, the sequence with sweep n of m and the average, or the seal
+// test, and the elapsed time.
+TEST_F(MainViewCommandsTest, StatusLineShowsWhatRuns) {
+  ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::Offline)));
+  EXPECT_EQ(rig.core.StatusText(), "offline | idle | 00:00:00");
+  Settings().averageCount = 2;
+  ASSERT_TRUE(Commands().StartAtPosition(2));  // "Long": 2 sweeps of 50 ms, 0.05 s apart
+  std::vector<std::string> seen;
+  const auto note = [&] {
+    const std::string text = rig.core.StatusText();
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+  };
+  ASSERT_TRUE(StepUntilSeriesEnds(rig.host, rig.control, 60000.0, {}, note));
+  note();
+  const std::vector<std::string> expected = {"offline | Long: sweep 1 of 2, average 1 of 2 | 00:00:00",
+                                             "offline | Long: sweep 1 of 2, average 2 of 2 | 00:00:00",
+                                             "offline | Long: sweep 2 of 2, average 1 of 2 | 00:00:00",
+                                             "offline | Long: sweep 2 of 2, average 2 of 2 | 00:00:00",
+                                             "offline | idle | 00:00:00"};
+  // Before the first sweep, if looked at then.
+  std::erase(seen, "offline | Long: starting | 00:00:00");
+  if (!seen.empty() && seen.front() == "offline | idle | 00:00:00") seen.erase(seen.begin());
+  EXPECT_EQ(seen, expected);
+
+  ASSERT_TRUE(rig.control.StartSealTest(ListItemAt(rig.stimulation.list, 1)));
+  rig.RunFor(3);
+  EXPECT_EQ(rig.core.StatusText(), "offline | seal test | 00:00:00");
+  Commands().SealTest();
+  ASSERT_TRUE(rig.RunUntilIdle());
+  rig.state.gapFreeRunning = true;
+  EXPECT_EQ(rig.core.StatusText(), "offline | gap free | 00:00:00");
+  rig.state.gapFreeRunning = false;
 }
 
 TEST_F(MainViewCommandsTest, HoldOnlyWhileRecording) {
@@ -267,6 +303,41 @@ TEST_F(MainViewCommandsTest, RefreshTimerWritesTheHoldingPotential) {
   const auto expected = static_cast<std::int32_t>(std::trunc(DacCountsPerMillivolt(rig.adda, Settings()) * -65.0));
   ASSERT_EQ(backend.writes.size(), 3u);
   EXPECT_EQ(backend.writes.back(), std::make_pair(1, expected));
+}
+
+// The holding potential is kept within what the stimulus DAC can play (its full scale: 10.24 V at 0.1 V per
+// 1000 mV gives 1024 mV here), with a line saying so; the DAC write never wraps round.
+TEST_F(MainViewCommandsTest, HoldingPotentialStaysWithinTheDacRange) {
+  auto owned = std::make_unique<DacBackend>(rig.host, rig.state);
+  DacBackend& backend = *owned;
+  rig.adda.RegisterBackend(InterfaceKind::Itc16, CapabilitiesOf(InterfaceKind::Itc16), std::move(owned));
+  ASSERT_TRUE(rig.adda.Initialize(static_cast<int>(InterfaceKind::Itc16)));
+  const double limit = HoldingLimit(rig.adda, Settings());
+  ASSERT_NEAR(limit, 1024.0, 1e-9);
+  rig.host.ClearReports();
+
+  EXPECT_TRUE(Commands().SetHolding(1e6));
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), limit);
+  EXPECT_EQ(rig.host.Lines(),
+            std::vector<std::string>{"VHold 1e+06 mV is beyond the range of the DAC: set to 1024 mV"});
+  EXPECT_FALSE(Commands().StepHolding(5.0));  // at the limit already
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), limit);
+  EXPECT_TRUE(Commands().SetHolding(-1020.0));
+  EXPECT_TRUE(Commands().StepHolding(-10.0));
+  EXPECT_DOUBLE_EQ(rig.core.Holding().Value(), -limit);
+  Settings().currentClamp = 1;
+  rig.host.ClearReports();
+  EXPECT_TRUE(Commands().SetHolding(4000.0));
+  EXPECT_EQ(rig.host.Lines(), std::vector<std::string>{"IHold 4000 pA is beyond the range of the DAC: set to 1024 pA"});
+  EXPECT_TRUE(Commands().SetHolding(250.0));  // within: no line
+  EXPECT_EQ(rig.host.Lines().size(), 1u);
+
+  // Full scale in the positive direction is one count short of the range: the largest count, not a wrap.
+  EXPECT_TRUE(WriteHoldingPotential(rig.adda, Settings(), limit));
+  EXPECT_TRUE(WriteHoldingPotential(rig.adda, Settings(), -limit));
+  ASSERT_EQ(backend.writes.size(), 2u);
+  EXPECT_EQ(backend.writes[0].second, rig.adda.GetDACRange() - 1);
+  EXPECT_EQ(backend.writes[1].second, -rig.adda.GetDACRange());
 }
 
 TEST_F(MainViewCommandsTest, ElapsedTimerTicksEverySecond) {

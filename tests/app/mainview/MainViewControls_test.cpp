@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "FakeHost.h"
+#include "RecordingCanvas.h"
 #include "acq/AcquisitionState.h"
 #include "app/mainview/DisplayControls.h"
 #include "app/mainview/ElapsedTimer.h"
@@ -8,6 +16,9 @@
 #include "app/mainview/SequenceSelector.h"
 #include "app/trace/TraceDisplay.h"
 #include "base/NumericField.h"
+#include "data/DataFile.h"
+#include "data/QrSeries.h"
+#include "data/Sweep.h"
 #include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
@@ -96,12 +107,83 @@ TEST_F(DisplayControlsTest, GainAndOffsetButtonsAndResetScales) {
   EXPECT_EQ(DisplayControls::OffsetShown(-0.00002), -0.00002);
 }
 
+// While idle, every change of gain, offset or time window draws the shown trace again at once, over scale bars
+// computed for it; while recording the next drawing does.
+TEST_F(DisplayControlsTest, ScalingChangesWhileIdleRedrawTheShownTraceWithItsBars) {
+  RecordingCanvas canvas;
+  display.SetCanvas(0, &canvas);
+  DataFile file;
+  auto series = std::make_unique<QrSeries>();
+  series->NumberOfChannels = 1;
+  series->stimulation = QrStimulation::MakeDefault();
+  auto sweep = std::make_unique<Sweep>();
+  sweep->numberOfChannels = 1;
+  sweep->numberOfPoints = 300;
+  sweep->AllocateBuffers();
+  for (int i = 0; i < 300; ++i) sweep->data[0][i] = static_cast<std::int16_t>(10 * i);
+  series->AddSweep(std::move(sweep));
+  file.AddSeries(std::move(series));
+  buffers.Ensure(10000);
+  ASSERT_TRUE(display.ShowStoredSweep(&file, 0, 0));
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"gain box", [&] { controls.SetDisplayGain(8.0); }},
+      {"offset box", [&] { controls.SetDisplayOffset(0.5); }},
+      {"+", [&] { controls.ZoomChannel(0, 2.0); }},
+      {"v", [&] { controls.ShiftChannel(0, -0.1); }},
+      {"% Time", [&] { controls.SetTimeWindowPercent(50.0); }},
+      {"%Off. Time", [&] { controls.SetTimeOffsetPercent(25.0); }},
+      {"slider", [&] { controls.SetTimeWindowFromSlider(40); }},
+      {"scroll bar", [&] { controls.ScrollTimeOffset(DisplayControls::Scroll::Home); }},
+      {"Re. Sc.", [&] { controls.ResetScales(); }},
+      {"Undo", [&] { controls.Undo(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    canvas.Reset();
+    change();
+    const TraceWindowModel& window = display.Window(0);
+    ASSERT_EQ(canvas.clears, 1) << what;
+    ASSERT_EQ(canvas.drawings.size(), 1u) << what;
+    EXPECT_EQ(canvas.lastFrame.zeroLine, window.Scaling().zeroLine) << what;
+    EXPECT_EQ(canvas.lastFrame.scaleBars,
+              ScaleBar::Compute(window.Scaling(), window.Height(), 0.1, 1.0, Current().channelDescriptors[0].unit))
+        << what;
+    const int last = std::min(299, window.Scaling().lastVisible);
+    EXPECT_EQ(canvas.drawings[0].runs.back().back(),
+              (ScreenPoint{window.Scaling().X(last), window.Scaling().Y(static_cast<std::int16_t>(10 * last))}))
+        << what;
+  }
+
+  idle = false;
+  canvas.Reset();
+  controls.SetDisplayGain(4.0);
+  EXPECT_EQ(canvas.clears, 0);
+  EXPECT_FALSE(display.Window(0).ScalingValid());
+}
+
+// A display gain of 0 (or one that is no number) would make the trace vanish with no way back by "+": refused,
+// the box shows the gain in force again. So is a "-" that would reach 0.
+TEST_F(DisplayControlsTest, AZeroDisplayGainIsRefused) {
+  controls.SetDisplayGain(4.0);
+  for (const double gain : {0.0, -0.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    const int refreshed = refreshes;
+    EXPECT_FALSE(controls.SetDisplayGain(gain)) << gain;
+    EXPECT_DOUBLE_EQ(Current().displayGain[0], 4.0) << gain;
+    EXPECT_EQ(refreshes, refreshed + 1) << gain;
+  }
+  EXPECT_TRUE(controls.SetDisplayGain(-2.0));  // upside down, still there
+  Current().displayGain[0] = std::numeric_limits<double>::denorm_min();
+  EXPECT_FALSE(controls.ZoomChannel(0, 0.5));
+  EXPECT_GT(Current().displayGain[0], 0.0);
+  EXPECT_TRUE(controls.ZoomChannel(0, 2.0));
+}
+
 TEST_F(DisplayControlsTest, ChangesPushSnapshotsOnlyWhileIdle) {
   const int before = settings.UndoIndex();
   controls.ZoomChannel(0, 2.0);
   EXPECT_EQ(settings.UndoIndex(), before + 1);
   EXPECT_EQ(settings.UndoSlot(settings.UndoIndex()).displayGain[0], 2.0);
-  EXPECT_FALSE(display.Window(0).ScalingValid());
+  EXPECT_DOUBLE_EQ(display.Window(0).Scaling().yScale, display.Window(0).Height() * 2.0 / 65536.0);
   EXPECT_EQ(menuUpdates, 1);
   idle = false;
   const int refreshed = refreshes;

@@ -53,4 +53,11 @@ TEST(ShutdownSequence, TheCoreWaitsOnlyForRunningWorkersAndSkipsMissingSteps) {
   core.SetWorkersRunningQuery([] { return true; });
   EXPECT_TRUE(ShutdownSequence::Run(steps));
   EXPECT_EQ(log, (std::vector<std::string>{"wait 100", "wait 200", "destroy frame"}));
+
+  // The view's Break comes first.
+  log.clear();
+  core.SetAcquisitionBreaker([&] { log.push_back("Break"); });
+  EXPECT_TRUE(ShutdownSequence::Run(core.ShutdownSteps([&](int ms) { log.push_back("wait " + std::to_string(ms)); },
+                                                       [&] { log.push_back("destroy frame"); })));
+  EXPECT_EQ(log, (std::vector<std::string>{"Break", "wait 100", "wait 200", "destroy frame"}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "app/shell/PaneSizes.h"
 
 namespace {
 
@@ -96,4 +97,23 @@ TEST(WindowPlacement, OffScreenPlacementsAreMovedOntoTheFirstScreen) {
   EXPECT_TRUE(huge.MoveOntoScreens({{0, 0, 1024, 768}}));
   EXPECT_EQ(huge.normal, (PlacementRect{0, 0, 1024, 768}));
   EXPECT_FALSE(huge.MoveOntoScreens({}));
+}
+
+TEST(PaneSizes, TextReadsBackAndDamagedTextsAreRefused) {
+  PaneSizes sizes;
+  sizes.columns = {345, 676};
+  sizes.left = {450, 0};  // a pane dragged shut stays shut
+  sizes.right = {560, 50};
+  EXPECT_EQ(sizes.Encode(), "345,676;450,0;560,50");
+  EXPECT_EQ(PaneSizes::Decode(sizes.Encode()), sizes);
+  for (const char* damaged : {"", "345,676;450,0", "345,676;450,0;560,50;", "345,676;450;560,50", "a,1;1,1;1,1",
+                              "-5,676;450,0;560,50", "345,676;0,0;560,50", "345,676;450,0;560,100001",
+                              "345,676;450,0;560,99999999999999999999", " 345,676;450,0;560,50"}) {
+    EXPECT_FALSE(PaneSizes::Decode(damaged).has_value()) << damaged;
+  }
+  FakeHost host;
+  EXPECT_FALSE(PaneSizes::ReadFromProfile(host).has_value());
+  sizes.WriteToProfile(host);
+  EXPECT_EQ(host.ProfileString("MainFrame", "PaneSizes"), "345,676;450,0;560,50");
+  EXPECT_EQ(PaneSizes::ReadFromProfile(host), sizes);
 }

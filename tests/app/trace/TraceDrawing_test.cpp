@@ -160,6 +160,47 @@ TEST(TraceWindowModel, OverlayClearsOnlyOnRequestAndOverlayAllNever) {
   EXPECT_EQ(w.canvas.clears, 1);
 }
 
+// The scale bars always belong to what is drawn: a trace drawn at another scaling than the window's bars clears
+// the window and is drawn again from its start, whatever the overlay settings; the previous trace turns grey at
+// the new scaling.
+TEST(TraceWindowModel, ARescaledTraceRedrawsTheWindowWithItsBars) {
+  for (const bool overlayAll : {false, true}) {
+    WindowFixture w(1000);
+    TraceView view = ViewOf(1000, true, true);
+    view.overlayAll = overlayAll;
+    w.model.Clear(view, w.canvas);
+    w.Draw(0, 999, view);
+    w.model.KeepVisibleRange(true);
+    const std::string barAtGain1 = w.canvas.lastFrame.scaleBars.amplitude.label;
+    w.canvas.Reset();
+
+    view.displayGain = 8.0;
+    w.model.ForgetScaling();
+    w.Draw(0, 400, view);  // the next sweep, half in
+    EXPECT_EQ(w.canvas.clears, 1) << "overlay all " << overlayAll;
+    EXPECT_NE(w.canvas.lastFrame.scaleBars.amplitude.label, barAtGain1);
+    const TraceFrame atGain8 = w.canvas.lastFrame;
+    ASSERT_EQ(w.canvas.drawings.size(), 2u);
+    EXPECT_EQ(w.canvas.drawings[0].pen, TracePen::Dimmed);
+    EXPECT_EQ(w.canvas.drawings[0].runs.front().front().y, w.model.Scaling().Y(0));
+    EXPECT_EQ(w.canvas.drawings[0].runs.back().back().y, w.model.Scaling().Y(9990));
+
+    view.displayGain = 2.0;  // changed in the middle of the sweep: drawn again from its first point
+    w.model.ForgetScaling();
+    w.canvas.Reset();
+    w.Draw(400, 999, view);
+    EXPECT_EQ(w.canvas.clears, 1);
+    EXPECT_NE(w.canvas.lastFrame.scaleBars.amplitude.label, atGain8.scaleBars.amplitude.label);
+    ASSERT_EQ(w.canvas.drawings.size(), 1u);
+    EXPECT_EQ(w.canvas.drawings[0].runs.front().front(), (ScreenPoint{w.model.Scaling().X(0), w.model.Scaling().Y(0)}));
+
+    w.model.ForgetScaling();  // recomputed alike: nothing is cleared
+    w.canvas.Reset();
+    w.Draw(0, 999, view);
+    EXPECT_EQ(w.canvas.clears, 0);
+  }
+}
+
 TEST(TraceWindowModel, DimmedOverlayRedrawsThePreviousTraceGrey) {
   WindowFixture w(1000);
   const TraceView view = ViewOf(1000, true, true);
@@ -337,6 +378,27 @@ TEST_F(TraceDisplayTest, ClearScreenDropsDimmedRedrawsAndFramesEveryWindow) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(canvases[c].clears, 1);
   EXPECT_EQ(canvases[3].clears, 0);
   EXPECT_FALSE(display.Window(2).DimmedRedrawPending());
+}
+
+// Clear screen brings the displayed channels back to the settings' count after a stored series had another.
+TEST_F(TraceDisplayTest, ClearScreenBringsTheChannelCountUpToDate) {
+  settings.Current().numberOfChannels = 1;
+  display.SetDisplayedChannelCount(1);
+  AddSeries(3, 1, 200, false);
+  ASSERT_TRUE(display.ShowStoredSeries(&file, 0));
+  ASSERT_EQ(display.DisplayedChannels(), 3);
+  int controlRedraws = 0;
+  display.SetViewHooks({{}, {}, [&] { ++controlRedraws; }});
+  for (auto& canvas : canvases) canvas.Reset();
+  display.ClearScreen();
+  EXPECT_EQ(display.DisplayedChannels(), 1);
+  EXPECT_EQ(display.Layout().BandCount(), 1);
+  EXPECT_EQ(display.Window(0).Height(), display.Layout().Band(0).height);
+  EXPECT_EQ(canvases[0].clears, 1);
+  EXPECT_EQ(canvases[1].clears, 0);
+  EXPECT_EQ(controlRedraws, 1);
+  display.ClearScreen();  // up to date already: the controls stay as they are
+  EXPECT_EQ(controlRedraws, 1);
 }
 
 TEST_F(TraceDisplayTest, ShowingASeriesWithAnotherChannelCountChangesTheBands) {

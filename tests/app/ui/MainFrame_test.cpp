@@ -1,4 +1,11 @@
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -6,9 +13,12 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
+#include "app/shell/PaneSizes.h"
 #include "app/shell/QuarbelCore.h"
 #include "app/shell/WindowPlacement.h"
 #include "app/ui/CMainFrame.h"
@@ -16,6 +26,8 @@
 #include "app/ui/CommandView.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/MainViewPane.h"
+#include "app/ui/view/CQuarbelView.h"
 #include "ui/RecordingQtHost.h"
 
 namespace {
@@ -36,6 +48,15 @@ Started StartApp(const QString& profile, CQuarbelApp::ProcessNameSource processe
 }
 
 QString MessageText(CMainFrame& frame) { return frame.MessageView().TextBox()->toPlainText(); }
+
+// Starts the application and waits until its window is shown and the start-up's two questions (interface, data
+// file) have been cancelled.
+bool StartPastTheQuestions(Started& s) {
+  ModalDialogCanceller canceller;
+  if (!s.app->Start({"quarbel"}) || s.app->MainFrame() == nullptr) return false;
+  return QTest::qWaitForWindowExposed(s.app->MainFrame()) &&
+         QTest::qWaitFor([&] { return canceller.titles.size() == 2; });
+}
 
 }  // namespace
 
@@ -145,6 +166,80 @@ class MainFrameTest : public QObject {
     QVERIFY2(found, qPrintable(lines.back()));
   }
 
+  // "Define Interface" from the menu opens "Select Interface" with the refresh timer stopped, as the other
+  // dialogs do; it runs again once the dialog is closed.
+  void selectInterfaceFromTheMenuStopsTheRefreshTimer() {
+    constexpr int kRefreshTimer = 501;
+    auto s = StartApp(dir_.filePath("interface.ini"));
+    QVERIFY(StartPastTheQuestions(s));
+    QtHost& host = s.app->Host();
+    QTRY_VERIFY(host.TimerRunning(kRefreshTimer));
+    QStringList opened;
+    bool runningWhileOpen = true;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        opened.push_back(dialog->windowTitle());
+        runningWhileOpen = host.TimerRunning(kRefreshTimer);
+        dialog->reject();
+      }
+    });
+    watcher.start(10);
+    s.app->MainFrame()->Commands().Action("Edit", "Define Interface")->trigger();
+    QTRY_COMPARE(opened, QStringList{"Select Interface"});
+    QVERIFY(!runningWhileOpen);
+    QVERIFY(host.TimerRunning(kRefreshTimer));
+  }
+
+  // At 1024 x 700 the control strips of the main view wrap onto more rows: every control is shown whole, inside
+  // its strip, over no other control, and the traces get the room between the strips.
+  void everyControlOfTheMainViewStaysUsableAt1024By700() {
+    auto s = StartApp(dir_.filePath("small.ini"));
+    QVERIFY(StartPastTheQuestions(s));
+    CMainFrame* frame = s.app->MainFrame();
+    frame->showNormal();
+    frame->resize(1024, 700);
+    QTRY_COMPARE(frame->size(), QSize(1024, 700));
+    frame->Panes().ApplyStartSizes(frame->centralWidget()->size());
+    CQuarbelView* view = frame->MainView().View();
+    QTRY_VERIFY(view->width() < 700);
+
+    std::vector<std::pair<QString, QRect>> controls;
+    for (const char* stripName : {"SequenceStrip", "ControlStrip", "ChannelStrip"}) {
+      auto* strip = view->findChild<QWidget*>(stripName);
+      QVERIFY(strip != nullptr);
+      const QRect stripRect(strip->mapTo(view, QPoint(0, 0)), strip->size());
+      QVERIFY2(view->rect().contains(stripRect), stripName);
+      for (QWidget* control : strip->findChildren<QWidget*>()) {
+        const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                               qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSlider*>(control) ||
+                               qobject_cast<QLabel*>(control);
+        if (!isControl || !control->isVisibleTo(view)) continue;
+        const QRect rect(control->mapTo(view, QPoint(0, 0)), control->size());
+        const QString name = QString("%1 \"%2\" in %3")
+                                 .arg(control->objectName(), control->property("text").toString(), QString(stripName));
+        QVERIFY2(stripRect.contains(rect), qPrintable(name));
+        // Not pressed narrower than it asks to be (or than its fixed size).
+        QVERIFY2(control->width() >= std::min(control->minimumSizeHint().width(), control->maximumWidth()),
+                 qPrintable(name));
+        controls.emplace_back(name, rect);
+      }
+    }
+    QVERIFY(controls.size() > 50);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      for (std::size_t j = i + 1; j < controls.size(); ++j)
+        QVERIFY2(!controls[i].second.intersects(controls[j].second),
+                 qPrintable(controls[i].first + " over " + controls[j].first));
+
+    const PixelRect area = view->Core().Display().Layout().Area();
+    const QRect traces(area.left, area.top, area.width, area.height);
+    QVERIFY(traces.height() > 150);
+    for (const char* stripName : {"SequenceStrip", "ControlStrip"}) {
+      auto* strip = view->findChild<QWidget*>(stripName);
+      QVERIFY2(!traces.intersects(QRect(strip->mapTo(view, QPoint(0, 0)), strip->size())), stripName);
+    }
+  }
+
   void droppedFilesAndTheCommandLineAreRecordedAsOpenRequests() {
     ModalDialogCanceller canceller;
     auto s = StartApp(dir_.filePath("drop.ini"));
@@ -180,6 +275,32 @@ class MainFrameTest : public QObject {
     auto s = StartApp(dir_.filePath("instances.ini"), two);
     QVERIFY(s.app->Start({"quarbel"}));
     QVERIFY(s.app->MainFrame() != nullptr);
+  }
+
+  // The pane sizes the user dragged to are kept with the placement and come back at the next start.
+  void paneSizesAreKeptAcrossRestarts() {
+    const QString profile = dir_.filePath("panes.ini");
+    PaneSizes dragged;
+    {
+      auto s = StartApp(profile);
+      QVERIFY(StartPastTheQuestions(s));
+      CMainFrame* frame = s.app->MainFrame();
+      MainFramePanes& panes = frame->Panes();
+      const PaneSizes start = panes.CurrentSizes();
+      const int width = start.columns[0] + start.columns[1];
+      const int leftHeight = start.left[0] + start.left[1];
+      const int rightHeight = start.right[0] + start.right[1];
+      panes.LeftColumn()->setSizes({leftHeight / 3, leftHeight - leftHeight / 3});
+      panes.RightColumn()->setSizes({rightHeight - 150, 150});
+      panes.Columns()->setSizes({width / 4, width - width / 4});
+      dragged = panes.CurrentSizes();
+      QVERIFY(dragged != start);
+      QVERIFY(frame->close());
+      QVERIFY(PaneSizes::ReadFromProfile(s.app->Host()) == dragged);
+    }
+    auto s = StartApp(profile);
+    QVERIFY(StartPastTheQuestions(s));
+    QCOMPARE(s.app->MainFrame()->Panes().CurrentSizes().Encode(), dragged.Encode());
   }
 
   void placementIsWrittenAtExitAndAppliedOnScreenAtTheNextStart() {

@@ -1,10 +1,13 @@
 #include "app/ui/MainViewPane.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "acq/AcquisitionState.h"
 #include "acq/PulsedSeriesControl.h"
@@ -46,6 +49,9 @@ class MainViewPaneTest : public QObject {
     QTRY_COMPARE(app.Core().Settings().Current().storeOnFile, 0);
     QCOMPARE(frame->Panes().PaneWidget(MainFramePanes::MainView), view);
 
+    // The status line under the window says what runs.
+    QTRY_VERIFY(frame->StatusText().startsWith("offline | idle | "));
+
     // The default protocol "IV", with fifty sweeps 0.2 s apart: ten seconds unless it is broken.
     frame->MainView().Acquisition().Stimulation().list->numberOfSweeps = 50;
     QVERIFY(view->Core().Commands().StartAtPosition(0));
@@ -56,7 +62,10 @@ class MainViewPaneTest : public QObject {
       return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(started(), 5000);
+    QTRY_VERIFY(frame->StatusText().contains(QRegularExpression("^offline \\| IV: sweep [0-9]+ of 50 \\| ")));
     QVERIFY(!view->Core().Commands().Idle());
+    view->Core().Commands().Stop();  // pressed: the break releases it
+    QVERIFY(view->Core().State().stopPressed);
     QElapsedTimer closing;
     closing.start();
     frame->close();
@@ -64,6 +73,11 @@ class MainViewPaneTest : public QObject {
     QVERIFY(closing.elapsed() < 3000);
     QVERIFY(!frame->isVisible());
     QVERIFY(recording->Alerts().empty());
+    // Closing breaks the series as the Break command does: its line, the Stop and Break buttons released.
+    const auto& lines = app.Core().Messages().Lines();
+    QCOMPARE(std::count(lines.begin(), lines.end(), std::string("Break")), 1);
+    QVERIFY(!view->Core().State().stopPressed);
+    QVERIFY(!frame->MainView().Acquisition().State().AnySealTestRunning());
   }
 
  private:

@@ -190,6 +190,9 @@ class MainViewTest : public QObject {
     Fixture f;
     Fixture::Enter(f.Panel().GainBox(), "4");
     QCOMPARE(f.Settings().displayGain[0], 4.0);
+    Fixture::Enter(f.Panel().GainBox(), "0");  // refused: the trace would vanish for good
+    QCOMPARE(f.Settings().displayGain[0], 4.0);
+    QCOMPARE(f.Panel().GainBox()->text(), QString("4."));
     Fixture::Enter(f.Panel().OffsetBox(), "0.25");
     QCOMPARE(f.Settings().displayOffset[0], 0.25);
     QVERIFY(!f.view->BandButton(0, TraceLayout::kZoomIn)->isVisible());  // no band buttons with one channel
@@ -293,6 +296,10 @@ class MainViewTest : public QObject {
   void holdingPotentialBoxAndKeys() {
     Fixture f;
     QCOMPARE(f.Panel().HoldingLabel()->text(), QString("VHold"));
+    Fixture::Enter(f.Panel().HoldingBox(), "1e6");  // beyond the offline DAC's 1000 mV
+    QCOMPARE(f.view->Core().Holding().Value(), 1000.0);
+    QCOMPARE(f.Panel().HoldingBox()->text(), QString("1000."));
+    QCOMPARE(f.Count("VHold 1e+06 mV is beyond the range of the DAC: set to 1000 mV"), 1);
     Fixture::Enter(f.Panel().HoldingBox(), "-70");
     QCOMPARE(f.view->Core().Holding().Value(), -70.0);
     QVERIFY(f.parts.state.holdingChanged);

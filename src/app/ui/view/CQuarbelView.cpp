@@ -57,7 +57,6 @@ CQuarbelView::CQuarbelView(MainViewContext context, std::unique_ptr<MainViewServ
   notStored_->setObjectName("NotStored");
   notStored_->setStyleSheet("color: red; font-weight: bold; background: transparent;");
   notStored_->adjustSize();
-  notStored_->move(200, 40 - notStored_->fontMetrics().ascent());
   notStored_->hide();
 
   controls_ = new ViewControlPanel(*core_, *this);
@@ -106,6 +105,11 @@ void CQuarbelView::FirstDrawing() {
 
 void CQuarbelView::RefreshControls() {
   controls_->Refresh();
+  // A control shown or hidden may change how many rows the strips need.
+  const TraceDisplay& display = core_->Display();
+  if (controls_->TopHeight(width()) != display.TopMargin() ||
+      controls_->BottomHeight(width()) != display.BottomMargin())
+    resizeEvent(nullptr);
   notStored_->setVisible(core_->State().notStoredShown);
   notStored_->raise();
 }
@@ -131,11 +135,14 @@ void CQuarbelView::PlaceTraceWindows() {
   const int right =
       layout.BandCount() > 1 ? TraceLayout::kRightMarginSeveralChannels : TraceLayout::kRightMarginOneChannel;
   controls_->Place(width(), height(), right);
+  // 10 pixels into the trace area, below the sequence strip however high it is.
+  notStored_->move(200, core_->Display().TopMargin() + 10 - notStored_->fontMetrics().ascent());
   notStored_->raise();
   update();
 }
 
 void CQuarbelView::resizeEvent(QResizeEvent*) {
+  core_->Display().SetStripHeights(controls_->TopHeight(width()), controls_->BottomHeight(width()));
   core_->Display().SetClientSize(width(), height());
   if (Idle()) {
     core_->Display().RedrawFromBuffers();

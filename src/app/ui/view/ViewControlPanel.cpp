@@ -17,6 +17,7 @@
 #include "app/ui/view/ActiveChannelButton.h"
 #include "base/ui/Button.h"
 #include "base/ui/ColorButton.h"
+#include "base/ui/FlowLayout.h"
 #include "base/ui/QuarbelText.h"
 #include "settings/SettingsSets.h"
 
@@ -59,11 +60,21 @@ QPushButton* Push(const QString& text, QWidget* parent) {
   return button;
 }
 
-QHBoxLayout* Row(QVBoxLayout* strip) {
-  auto* row = new QHBoxLayout;
-  row->setSpacing(3);
+// One row of a strip; it wraps onto more rows when the strip is narrower than its controls.
+FlowLayout* Row(QVBoxLayout* strip) {
+  auto* row = new FlowLayout(8);
   strip->addLayout(row);
   return row;
+}
+
+// Controls that stay side by side when their row wraps.
+QHBoxLayout* Group(QLayout* row, QWidget* parent, int spacing = 3) {
+  auto* group = new QWidget(parent);
+  auto* layout = new QHBoxLayout(group);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  row->addWidget(group);
+  return layout;
 }
 
 QString FileTitle(const std::string& path) {
@@ -81,24 +92,25 @@ ViewControlPanel::ViewControlPanel(MainViewCore& core, QWidget& view) : QObject(
 void ViewControlPanel::BuildTopStrip() {
   top_ = new QWidget(&view_);
   top_->setObjectName("SequenceStrip");
-  auto* row = new QHBoxLayout(top_);
+  auto* row = new FlowLayout(4);
+  top_->setLayout(row);
   row->setContentsMargins(4, 4, 4, 4);
-  row->setSpacing(2);
   using Move = MainViewCore::SequenceMove;
+  QHBoxLayout* moveLeft = Group(row, top_, 2);
   auto* first = SmallButton("first", 30, top_);
   auto* left = SmallButton("<-", 24, top_);
-  row->addWidget(first);
-  row->addWidget(left);
+  moveLeft->addWidget(first);
+  moveLeft->addWidget(left);
   connect(first, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::First); });
   connect(left, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Left); });
   for (int position = 0; position < SequenceSelector::kPositions; ++position) {
+    QHBoxLayout* sequence = Group(row, top_, 2);
     sequenceNumbers_[position] = SmallButton(QString::number(position), 22, top_);
     sequenceNumbers_[position]->setObjectName(QString("SequenceNumber%1").arg(position));
     sequenceNames_[position] = SmallButton("--", 70, top_);
     sequenceNames_[position]->setObjectName(QString("SequenceName%1").arg(position));
-    row->addWidget(sequenceNumbers_[position]);
-    row->addWidget(sequenceNames_[position]);
-    row->addSpacing(2);
+    sequence->addWidget(sequenceNumbers_[position]);
+    sequence->addWidget(sequenceNames_[position]);
     for (Button* button : {sequenceNumbers_[position], sequenceNames_[position]}) {
       connect(button, &QPushButton::clicked, this, [this, position] { core_.Commands().StartAtPosition(position); });
       connect(button, &Button::rightClicked, this, [this, position] {
@@ -107,27 +119,27 @@ void ViewControlPanel::BuildTopStrip() {
       });
     }
   }
+  QHBoxLayout* moveRight = Group(row, top_, 2);
   auto* right = SmallButton("->", 24, top_);
   auto* last = SmallButton("last", 30, top_);
-  row->addWidget(right);
-  row->addWidget(last);
+  moveRight->addWidget(right);
+  moveRight->addWidget(last);
   connect(right, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Right); });
   connect(last, &QPushButton::clicked, this, [this] { core_.MoveSequences(Move::Last); });
-  row->addSpacing(16);
   for (int set = 0; set < 2; ++set) {
+    QHBoxLayout* group = Group(row, top_, 2);
     setButtons_[set] = SmallButton(QString::fromStdString(SettingsSets::Title(set)), 40, top_);
     setCaptions_[set] = new QLabel(top_);
     setCaptions_[set]->setObjectName(QString("SetCaption%1").arg(set));
     setCaptions_[set]->setMinimumWidth(60);
-    row->addWidget(setButtons_[set]);
-    row->addWidget(setCaptions_[set]);
+    group->addWidget(setButtons_[set]);
+    group->addWidget(setCaptions_[set]);
     connect(setButtons_[set], &QPushButton::clicked, this, [this, set] {
       core_.SelectSet(set);
       Refresh();
     });
     connect(setButtons_[set], &Button::rightClicked, this, [this, set] { emit setMenuRequested(set); });
   }
-  row->addStretch(1);
 }
 
 void ViewControlPanel::BuildBottomStrip() {
@@ -139,7 +151,8 @@ void ViewControlPanel::BuildBottomStrip() {
   AcquisitionCommands& commands = core_.Commands();
   DisplayControls& controls = core_.Controls();
 
-  QHBoxLayout* status = Row(strip);
+  FlowLayout* statusRow = Row(strip);
+  QHBoxLayout* status = Group(statusRow, bottom_);
   runningLamp_ = new ColorButton("", ColorButton::Style::Lamp, bottom_);
   runningLamp_->setObjectName("RunningLamp");
   runningLamp_->setFixedSize(20, 20);
@@ -166,24 +179,24 @@ void ViewControlPanel::BuildBottomStrip() {
     Refresh();
   });
   connect(clear, &QAbstractButton::clicked, this, [this] { core_.Display().ClearScreen(); });
-  status->addSpacing(8);
   mode_ = new QComboBox(bottom_);
   mode_->setObjectName("RecordingMode");
   mode_->addItems({"In Out", "On Cell", "Out Out", "Whole Cell", "Voltage Clamp"});
   mode_->setFocusPolicy(Qt::ClickFocus);
-  status->addWidget(mode_);
+  statusRow->addWidget(mode_);
   connect(mode_, &QComboBox::activated, this, [this, &controls](int index) {
     controls.SelectRecordingMode(index);
     Refresh();
   });
-  status->addSpacing(8);
-  status->addWidget(Label("Filt.", bottom_));
+  QHBoxLayout* filter = Group(statusRow, bottom_);
+  filter->addWidget(Label("Filt.", bottom_));
   filter_ = Box(NumericField::RealWithUnit("Hz", 0.0, 1e9), 80, "Filter", bottom_);
-  status->addWidget(filter_);
+  filter->addWidget(filter_);
   connect(filter_, &QuarbelText::valueEntered, this, [&controls](double hz) { controls.SetFilterFrequency(hz); });
-  status->addWidget(Label("Avg.", bottom_));
+  QHBoxLayout* average = Group(statusRow, bottom_);
+  average->addWidget(Label("Avg.", bottom_));
   average_ = Box(NumericField::Integer(1, 4000000), 70, "Average", bottom_);
-  status->addWidget(average_);
+  average->addWidget(average_);
   connect(average_, &QuarbelText::valueEntered, this, [this, &controls](double count) {
     controls.SetAverageCount(static_cast<int>(count));
     Refresh();
@@ -192,27 +205,27 @@ void ViewControlPanel::BuildBottomStrip() {
   auto* averageDown = SmallButton("v", 16, bottom_);
   averageUp->setObjectName("AverageUp");
   averageDown->setObjectName("AverageDown");
-  status->addWidget(averageUp);
-  status->addWidget(averageDown);
+  average->addWidget(averageUp);
+  average->addWidget(averageDown);
   connect(averageUp, &QPushButton::clicked, this, [&controls] { controls.StepAverageCount(1); });
   connect(averageDown, &QPushButton::clicked, this, [&controls] { controls.StepAverageCount(-1); });
-  status->addSpacing(8);
-  status->addWidget(Label("timer", bottom_));
+  QHBoxLayout* time = Group(statusRow, bottom_);
+  time->addWidget(Label("timer", bottom_));
   timer_ = new QLineEdit(bottom_);
   timer_->setObjectName("Timer");
   timer_->setReadOnly(true);
   timer_->setFocusPolicy(Qt::NoFocus);
   timer_->setFixedSize(64, kRowHeight);
-  status->addWidget(timer_);
+  time->addWidget(timer_);
   auto* reset = Push("reset", bottom_);
   auto* resetScales = Push("Re. Sc.", bottom_);
-  status->addWidget(reset);
-  status->addWidget(resetScales);
+  time->addWidget(reset);
+  time->addWidget(resetScales);
   connect(reset, &QPushButton::clicked, this, [&commands] { commands.ResetElapsedTimer(); });
   connect(resetScales, &QPushButton::clicked, this, [&controls] { controls.ResetScales(); });
-  status->addStretch(1);
 
-  QHBoxLayout* display = Row(strip);
+  FlowLayout* displayRow = Row(strip);
+  QHBoxLayout* holding = Group(displayRow, bottom_);
   holdingLabel_ = Label("VHold", bottom_);
   holdingLabel_->setObjectName("HoldingLabel");
   holding_ = Box(NumericField::Real(-1e6, 1e6), 70, "Holding", bottom_);
@@ -224,14 +237,14 @@ void ViewControlPanel::BuildBottomStrip() {
   for (QWidget* widget :
        {static_cast<QWidget*>(holdingLabel_), static_cast<QWidget*>(holding_), static_cast<QWidget*>(holdingUnit_),
         static_cast<QWidget*>(holdingUp), static_cast<QWidget*>(holdingDown)})
-    display->addWidget(widget);
+    holding->addWidget(widget);
   connect(holding_, &QuarbelText::valueEntered, this, [this, &commands](double value) {
     commands.SetHolding(value);
     Refresh();
   });
   connect(holdingUp, &QPushButton::clicked, this, [&commands] { commands.StepHoldingByIncrement(1); });
   connect(holdingDown, &QPushButton::clicked, this, [&commands] { commands.StepHoldingByIncrement(-1); });
-  display->addSpacing(12);
+  QHBoxLayout* display = Group(displayRow, bottom_);
   using T = DisplayControls::Toggle;
   const struct {
     T toggle;
@@ -249,18 +262,19 @@ void ViewControlPanel::BuildBottomStrip() {
     display->addWidget(button);
     connect(button, &QAbstractButton::clicked, this, [&controls, toggle = entry.toggle] { controls.Flip(toggle); });
   }
-  display->addStretch(1);
 
-  QHBoxLayout* scaling = Row(strip);
+  FlowLayout* scalingRow = Row(strip);
+  QHBoxLayout* scaling = Group(scalingRow, bottom_);
   scaling->addWidget(Label("Disp. Gain", bottom_));
   gain_ = Box(NumericField::Real(-1e6, 1e6), 64, "DisplayGain", bottom_);
   scaling->addWidget(gain_);
   connect(gain_, &QuarbelText::valueEntered, this, [&controls](double gain) { controls.SetDisplayGain(gain); });
+  scaling = Group(scalingRow, bottom_);
   scaling->addWidget(Label("Offset", bottom_));
   offset_ = Box(NumericField::Real(-1e6, 1e6), 64, "DisplayOffset", bottom_);
   scaling->addWidget(offset_);
   connect(offset_, &QuarbelText::valueEntered, this, [&controls](double offset) { controls.SetDisplayOffset(offset); });
-  scaling->addSpacing(8);
+  scaling = Group(scalingRow, bottom_);
   scaling->addWidget(Label("Act. Ch.", bottom_));
   for (int channel = 0; channel < 4; ++channel) {
     channelButtons_[channel] = new ActiveChannelButton(channel, bottom_);
@@ -270,7 +284,7 @@ void ViewControlPanel::BuildBottomStrip() {
       Refresh();
     });
   }
-  scaling->addSpacing(8);
+  scaling = Group(scalingRow, bottom_);
   scaling->addWidget(Label("% Time", bottom_));
   timeWindow_ = Box(NumericField::Real(0.0, 100.0), 54, "TimeWindow", bottom_);
   scaling->addWidget(timeWindow_);
@@ -287,6 +301,7 @@ void ViewControlPanel::BuildBottomStrip() {
   connect(timeWindowSlider_, &QSlider::valueChanged, this, [this, &controls](int position) {
     if (!refreshing_) controls.SetTimeWindowFromSlider(position);
   });
+  scaling = Group(scalingRow, bottom_);
   scaling->addWidget(Label("%Off. Time", bottom_));
   timeOffset_ = Box(NumericField::Real(0.0, 100.0), 54, "TimeOffset", bottom_);
   scaling->addWidget(timeOffset_);
@@ -301,7 +316,6 @@ void ViewControlPanel::BuildBottomStrip() {
   timeOffsetBar_->setFocusPolicy(Qt::NoFocus);
   scaling->addWidget(timeOffsetBar_);
   connect(timeOffsetBar_, &QAbstractSlider::actionTriggered, this, &ViewControlPanel::ScrollBarAction);
-  scaling->addStretch(1);
 }
 
 void ViewControlPanel::ScrollBarAction(int action) {
@@ -355,12 +369,21 @@ void ViewControlPanel::BuildRightStrip() {
   });
 }
 
+int ViewControlPanel::TopHeight(int viewWidth) const {
+  return std::max(kTopStripHeight, top_->layout()->heightForWidth(viewWidth));
+}
+
+int ViewControlPanel::BottomHeight(int viewWidth) const {
+  return std::max(kBottomStripHeight, bottom_->layout()->heightForWidth(viewWidth));
+}
+
 void ViewControlPanel::Place(int viewWidth, int viewHeight, int rightMargin) {
-  top_->setGeometry(0, 0, viewWidth, kTopStripHeight);
-  bottom_->setGeometry(0, std::max(kTopStripHeight, viewHeight - kBottomStripHeight), viewWidth, kBottomStripHeight);
+  const int top = TopHeight(viewWidth);
+  const int bottom = BottomHeight(viewWidth);
+  top_->setGeometry(0, 0, viewWidth, top);
+  bottom_->setGeometry(0, std::max(top, viewHeight - bottom), viewWidth, bottom);
   const int stripLeft = std::max(0, viewWidth - rightMargin) + (rightMargin > 60 ? 23 : 0);
-  right_->setGeometry(stripLeft, kTopStripHeight, std::max(0, viewWidth - stripLeft),
-                      std::max(0, viewHeight - kTopStripHeight - kBottomStripHeight));
+  right_->setGeometry(stripLeft, top, std::max(0, viewWidth - stripLeft), std::max(0, viewHeight - top - bottom));
 }
 
 void ViewControlPanel::Refresh() {

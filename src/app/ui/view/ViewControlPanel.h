@@ -32,6 +32,10 @@ class ViewControlPanel : public QObject {
 
   ViewControlPanel(MainViewCore& core, QWidget& view);
 
+  // The heights of the strips above and below the trace area for a view of that width: at least the
+  // design's, more where their controls wrap onto further rows.
+  int TopHeight(int viewWidth) const;
+  int BottomHeight(int viewWidth) const;
   // Places the strips around the trace area of a view of that size.
   void Place(int viewWidth, int viewHeight, int rightMargin);
   void Refresh();
