@@ -21,6 +21,7 @@
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -102,7 +103,7 @@ bool ReadModel(const std::string& path, Model& model) {
     Error(error);
     return false;
   }
-  const ModelTextResult applied = model.ApplyModelText(lines);
+  const ModelTextResult applied = ModelText::ApplyModelText(model, lines);
   if (!applied.success) {
     Error(path + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
     return false;

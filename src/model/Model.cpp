@@ -4,7 +4,6 @@
 
 #include "base/HostPort.h"
 #include "model/FunctionParser.h"
-#include "model/ModelText.h"
 #include "model/TextScan.h"
 
 namespace {
@@ -534,20 +533,4 @@ void Model::ResetStructure() {
   variables_.clear();
   functions_.clear();
   currentFunction_.ClearTree();
-}
-
-std::vector<std::string> Model::PrintModelText() const { return ModelText::Print(*this); }
-
-ModelTextResult Model::ApplyModelText(const std::vector<std::string>& lines) {
-  ModelTextResult result;
-  {
-    auto scratch = std::make_unique<Model>(host_);
-    result = ModelText::Apply(*scratch, lines);
-  }
-  if (result.success) {
-    result = ModelText::Apply(*this, lines);
-  } else {
-    lastTextError_ = result.message;
-  }
-  return result;
 }
