@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "model/ExpressionTrees.h"
 #include "model/Formula.h"
 #include "model/FunctionParser.h"
 #include "model/Model.h"
@@ -99,9 +100,9 @@ TEST(ParserFuzz, RandomTextsParseOrFailCleanly) {
     const ExpressionTree tree = parser.Parse(text);
     if (tree) {
       context.x = 0.75;
-      const double walked = FunctionParser::Evaluate(tree.get(), context);
+      const double walked = ExpressionTrees::Evaluate(tree.get(), context);
       Formula formula(text);
-      formula.SetTree(FunctionParser::CloneTree(tree.get()));
+      formula.SetTree(ExpressionTrees::CloneTree(tree.get()));
       const double run = formula.Evaluate(context);
       EXPECT_TRUE((std::isnan(walked) && std::isnan(run)) || walked == run) << text;
     }
