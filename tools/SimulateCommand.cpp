@@ -66,6 +66,14 @@ std::string SequenceNames(const QrStimulation* list) {
   return names;
 }
 
+void DropWaits(QrStimulation* list) {
+  for (QrStimulation* sequence = list; sequence != nullptr; sequence = sequence->Next()) {
+    sequence->sweepIntervalS = 0.0;
+    sequence->repeatWaitS = 0.0;
+    sequence->linkWaitS = 0.0;
+  }
+}
+
 bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost& host) {
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) {
@@ -184,6 +192,10 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
   SimulateOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    if (option == "--no-wait") {
+      options.noWait = true;
+      continue;
+    }
     if (i + 1 >= arguments.size()) {
       error = option.rfind("-", 0) == 0 ? "option " + option + " needs a value" : "unexpected argument " + option;
       return std::nullopt;
@@ -245,6 +257,7 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     }
     sequence = ListItemAt(list, index);
   }
+  if (options.noWait) DropWaits(list.get());
   if (sequence->writeEnable == 0) {
     Error("sequence \"" + sequence->name + "\" has write enable off, so nothing of it would be stored");
     return 1;
