@@ -96,19 +96,38 @@ constexpr double kSafety = 0.9;
 
 const double Dop853::kNodes[12] = {0.0, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, 1.0};
 
+namespace {
+
+// kLanes values at once; the arithmetic of each lane is the scalar one, in the same order.
+using Lanes = double __attribute__((vector_size(16)));
+
+Lanes Load(const double* values) {
+  Lanes lanes;
+  __builtin_memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
+
+}  // namespace
+
 void Dop853::SetDimension(int dimension) {
+  static_assert(sizeof(Lanes) == kLanes * sizeof(double));
   if (dimension < 0) dimension = 0;
   if (dimension == dimension_) return;
   dimension_ = dimension;
-  const auto n = static_cast<std::size_t>(dimension);
+  width_ = (dimension + kLanes - 1) / kLanes * kLanes;
+  const auto n = static_cast<std::size_t>(width_);
   stages_.assign(kStages * n, 0.0);
   y_.assign(n, 0.0);
   yNew_.assign(n, 0.0);
   yStage_.assign(n, 0.0);
+  error3_.assign(n, 0.0);
+  error5_.assign(n, 0.0);
 }
 
 void Dop853::PrepareStage(int stage, double h) {
-  const int n = dimension_;
+  const int n = width_;
   const double* y = y_.data();
   double* ys = yStage_.data();
   const double* k1 = Stage(0);
@@ -124,45 +143,54 @@ void Dop853::PrepareStage(int stage, double h) {
   const double* k11 = Stage(10);
   switch (stage) {
     case 1:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * a21 * k1[i];
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * a21 * Load(k1 + i));
       break;
     case 2:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a31 * k1[i] + a32 * k2[i]);
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * (a31 * Load(k1 + i) + a32 * Load(k2 + i)));
       break;
     case 3:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a41 * k1[i] + a43 * k3[i]);
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * (a41 * Load(k1 + i) + a43 * Load(k3 + i)));
       break;
     case 4:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a51 * k1[i] + a53 * k3[i] + a54 * k4[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a51 * Load(k1 + i) + a53 * Load(k3 + i) + a54 * Load(k4 + i)));
       break;
     case 5:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a61 * k1[i] + a64 * k4[i] + a65 * k5[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a61 * Load(k1 + i) + a64 * Load(k4 + i) + a65 * Load(k5 + i)));
       break;
     case 6:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a71 * k1[i] + a74 * k4[i] + a75 * k5[i] + a76 * k6[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i,
+              Load(y + i) + h * (a71 * Load(k1 + i) + a74 * Load(k4 + i) + a75 * Load(k5 + i) + a76 * Load(k6 + i)));
       break;
     case 7:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a81 * k1[i] + a84 * k4[i] + a85 * k5[i] + a86 * k6[i] + a87 * k7[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a81 * Load(k1 + i) + a84 * Load(k4 + i) + a85 * Load(k5 + i) +
+                                         a86 * Load(k6 + i) + a87 * Load(k7 + i)));
       break;
     case 8:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a91 * k1[i] + a94 * k4[i] + a95 * k5[i] + a96 * k6[i] + a97 * k7[i] + a98 * k8[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a91 * Load(k1 + i) + a94 * Load(k4 + i) + a95 * Load(k5 + i) +
+                                         a96 * Load(k6 + i) + a97 * Load(k7 + i) + a98 * Load(k8 + i)));
       break;
     case 9:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] + a108 * k8[i] +
-                            a109 * k9[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i,
+              Load(y + i) + h * (a101 * Load(k1 + i) + a104 * Load(k4 + i) + a105 * Load(k5 + i) + a106 * Load(k6 + i) +
+                                 a107 * Load(k7 + i) + a108 * Load(k8 + i) + a109 * Load(k9 + i)));
       break;
     case 10:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] + a118 * k8[i] +
-                            a119 * k9[i] + a1110 * k10[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a111 * Load(k1 + i) + a114 * Load(k4 + i) + a115 * Load(k5 + i) +
+                                         a116 * Load(k6 + i) + a117 * Load(k7 + i) + a118 * Load(k8 + i) +
+                                         a119 * Load(k9 + i) + a1110 * Load(k10 + i)));
       break;
     case 11:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] + a128 * k8[i] +
-                            a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a121 * Load(k1 + i) + a124 * Load(k4 + i) + a125 * Load(k5 + i) +
+                                         a126 * Load(k6 + i) + a127 * Load(k7 + i) + a128 * Load(k8 + i) +
+                                         a129 * Load(k9 + i) + a1210 * Load(k10 + i) + a1211 * Load(k11 + i)));
       break;
     default:
       break;
@@ -170,7 +198,6 @@ void Dop853::PrepareStage(int stage, double h) {
 }
 
 double Dop853::FinishStep(double h, double tolerance) {
-  const int n = dimension_;
   const double* y = y_.data();
   const double* k1 = Stage(0);
   const double* k6 = Stage(5);
@@ -181,22 +208,32 @@ double Dop853::FinishStep(double h, double tolerance) {
   const double* k11 = Stage(10);
   const double* k12 = Stage(11);
   double* yNew = yNew_.data();
+  for (int i = 0; i < width_; i += kLanes) {
+    const Lanes sum = b1 * Load(k1 + i) + b6 * Load(k6 + i) + b7 * Load(k7 + i) + b8 * Load(k8 + i) +
+                      b9 * Load(k9 + i) + b10 * Load(k10 + i) + b11 * Load(k11 + i) + b12 * Load(k12 + i);
+    const Lanes old = Load(y + i);
+    const Lanes fresh = old + h * sum;
+    Store(yNew + i, fresh);
+    const Lanes oldMagnitude = old < 0.0 ? -old : old;
+    const Lanes freshMagnitude = fresh < 0.0 ? -fresh : fresh;
+    const Lanes scale = tolerance + tolerance * (oldMagnitude < freshMagnitude ? freshMagnitude : oldMagnitude);
+    const Lanes e3 = (sum - bhh1 * Load(k1 + i) - bhh2 * Load(k9 + i) - bhh3 * Load(k12 + i)) / scale;
+    const Lanes e5 = (er1 * Load(k1 + i) + er6 * Load(k6 + i) + er7 * Load(k7 + i) + er8 * Load(k8 + i) +
+                      er9 * Load(k9 + i) + er10 * Load(k10 + i) + er11 * Load(k11 + i) + er12 * Load(k12 + i)) /
+                     scale;
+    Store(error3_.data() + i, e3 * e3);
+    Store(error5_.data() + i, e5 * e5);
+  }
+  // Summed in component order.
   double error5 = 0.0;
   double error3 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double sum =
-        b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] + b11 * k11[i] + b12 * k12[i];
-    yNew[i] = y[i] + h * sum;
-    const double scale = tolerance + tolerance * std::max(std::fabs(y[i]), std::fabs(yNew[i]));
-    const double e3 = sum - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
-    const double e5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] + er10 * k10[i] +
-                      er11 * k11[i] + er12 * k12[i];
-    error3 += (e3 / scale) * (e3 / scale);
-    error5 += (e5 / scale) * (e5 / scale);
+  for (int i = 0; i < dimension_; ++i) {
+    error3 += error3_[static_cast<std::size_t>(i)];
+    error5 += error5_[static_cast<std::size_t>(i)];
   }
   double denominator = error5 + 0.01 * error3;
   if (denominator <= 0.0) denominator = 1.0;
-  return std::fabs(h) * error5 * std::sqrt(1.0 / (n * denominator));
+  return std::fabs(h) * error5 * std::sqrt(1.0 / (dimension_ * denominator));
 }
 
 double Dop853::LimitedStepScale(double error) {

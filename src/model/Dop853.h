@@ -55,14 +55,20 @@ class Dop853 {
   static double StepScale(double error);
   // StepScale limited to kMinScale ... kMaxScale; kMaxScale for an error of 0.
   static double LimitedStepScale(double error);
-  double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
-  const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
+  double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * width_; }
+  const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * width_; }
 
+  // Rows are padded with zeros to a multiple of kLanes values, so that the stage arithmetic works on whole
+  // groups of lanes; the padding takes no part in the error norm.
+  static constexpr int kLanes = 2;
   int dimension_ = 0;
-  std::vector<double> stages_;  // k1 ... k12, one row of dimension_ values each
+  int width_ = 0;
+  std::vector<double> stages_;  // k1 ... k12, one row of width_ values each
   std::vector<double> y_;
   std::vector<double> yNew_;
   std::vector<double> yStage_;
+  std::vector<double> error3_;  // the terms of the error norm, by component
+  std::vector<double> error5_;
   Statistics statistics_;
 };
 
@@ -110,7 +116,7 @@ Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd,
         h = afterRejection ? hTrial * std::min(scale, 1.0) : hTrial * scale;
         afterRejection = false;
         if (last) {
-          std::copy(y_.begin(), y_.end(), y);
+          std::copy(y_.begin(), y_.begin() + n, y);
           return Outcome::Reached;
         }
         break;

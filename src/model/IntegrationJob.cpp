@@ -46,6 +46,7 @@ void IntegrationJob::CompileLeak(const std::string& leakText) {
     if (!leak.Compile(host_)) host_.Alert("ERROROOR PARSING 0");
   }
   leak_ = std::move(leak);
+  leakKnown_ = false;
 }
 
 void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension) {
@@ -109,9 +110,14 @@ bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, Sti
   return true;
 }
 
-double IntegrationJob::LeakCurrent(double membraneVoltageMv) const {
+double IntegrationJob::LeakCurrent(double membraneVoltageMv) {
+  // A function of the voltage alone (and of the variables at it): the same voltage gives the same value.
+  if (leakKnown_ && membraneVoltageMv == leakVoltageMv_) return leakPa_;
   const Model& model = kinetics_.GetModel();
-  return leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
+  leakPa_ = leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
+  leakVoltageMv_ = membraneVoltageMv;
+  leakKnown_ = true;
+  return leakPa_;
 }
 
 void IntegrationJob::PlainDerivatives(double t, const double* y, double* dydt) {
@@ -187,6 +193,7 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(stimulus_.At(timeS_), false);
+  kinetics_.PublishValues();
   currentPa = kinetics_.OccupancyCurrent(y);
   return true;
 }
@@ -208,6 +215,7 @@ bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(y[dimension_ - 1], false);
+  kinetics_.PublishValues();
   outputs = latest_;
   return true;
 }

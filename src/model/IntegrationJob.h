@@ -63,7 +63,8 @@ class IntegrationJob {
   bool CheckPreparation(double totalS, double dtS, const char* suffix);
   void CompileLeak(const std::string& leakText);
   void SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension);
-  double LeakCurrent(double membraneVoltageMv) const;
+  // The leak needs the model's variables at the voltage: after the kinetics have been set to it.
+  double LeakCurrent(double membraneVoltageMv);
   double StochasticChannelCurrent(double timeS, double membraneVoltageMv);
 
   void PlainDerivatives(double t, const double* y, double* dydt);
@@ -90,6 +91,9 @@ class IntegrationJob {
   double cmPf_ = 0.0;
   Formula leak_;
   bool leakMessageShown_ = false;
+  bool leakKnown_ = false;
+  double leakVoltageMv_ = 0.0;
+  double leakPa_ = 0.0;
   CircuitOutputs latest_;
   Dop853::Outcome lastOutcome_ = Dop853::Outcome::Reached;
 

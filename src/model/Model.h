@@ -130,6 +130,8 @@ class Model {
   // --- values at the present voltage
   // Element k < 100: variable k; element 1000: the present voltage in mV.
   const std::array<double, kVariableValueCount>& VariableValues() const { return variableValues_; }
+  // For evaluations that compute the variables themselves (ModelKinetics).
+  std::array<double, kVariableValueCount>& VariableValues() { return variableValues_; }
   double PresentVoltage() const { return variableValues_[kVoltageSlot]; }
   void SetPresentVoltage(double voltage) { variableValues_[kVoltageSlot] = voltage; }
   // Variables in order at voltage V; later variables see the new values of earlier ones.
