@@ -183,9 +183,14 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
   if (stimulus_.ConstantOver(start, end, voltage)) {
     // Every evaluation would set the same voltage again: set it once.
     kinetics_.EnsureVoltage(voltage, false);
-    lastOutcome_ = integrator_.Integrate(
-        [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start, end, y,
-        dtS_ / 10, tolerance_, retryLimit_);
+    if (linearSteps_) {
+      lastOutcome_ =
+          integrator_.IntegrateLinear(kinetics_.GeneratorMatrix(), start, end, y, dtS_ / 10, tolerance_, retryLimit_);
+    } else {
+      lastOutcome_ = integrator_.Integrate(
+          [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start, end,
+          y, dtS_ / 10, tolerance_, retryLimit_);
+    }
   } else {
     lastOutcome_ = integrator_.Integrate(
         [this](double t, const double* values, double* dydt) { PlainDerivatives(t, values, dydt); }, start, end, y,

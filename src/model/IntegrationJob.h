@@ -33,6 +33,9 @@ class IntegrationJob {
   // Absolute and relative tolerance of the integrator, and how often a failing step is retried.
   void SetErrorTolerance(double tolerance) { tolerance_ = tolerance; }
   void SetRetryLimit(int retries) { retryLimit_ = retries; }
+  // Intervals at a constant command voltage without the circuit are linear: their steps can be kept as
+  // matrices (Dop853::IntegrateLinear) instead of being taken stage by stage. On by default.
+  void UseLinearSteps(bool on) { linearSteps_ = on; }
   double ErrorTolerance() const { return tolerance_; }
   int RetryLimit() const { return retryLimit_; }
 
@@ -80,6 +83,7 @@ class IntegrationJob {
 
   Mode mode_ = Mode::None;
   double tolerance_ = kDefaultErrorTolerance;
+  bool linearSteps_ = true;
   int retryLimit_ = kDefaultRetryLimit;
   double dtS_ = 0.0;
   double timeS_ = 0.0;

@@ -10,7 +10,10 @@ MarkovSimulator::MarkovSimulator(Model& model, HostPort& host)
       stochastic_(kinetics_, random_),
       integration_(kinetics_, stochastic_, host) {}
 
-void MarkovSimulator::UseReferencePath(bool on) { kinetics_.UseCompiledProgram(!on); }
+void MarkovSimulator::UseReferencePath(bool on) {
+  kinetics_.UseCompiledProgram(!on);
+  integration_.UseLinearSteps(!on);
+}
 
 bool MarkovSimulator::Equilibrate(int intervals, const std::atomic<bool>* stop) {
   IntegrationJob::CircuitOutputs outputs;

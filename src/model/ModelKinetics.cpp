@@ -44,6 +44,8 @@ void ModelKinetics::RefreshStructure() {
     std::fill_n(q_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
   }
   qWidth_ = (clusterCount_ + 1) / 2 * 2;
+  generator_.assign(static_cast<std::size_t>(clusterCount_) * clusterCount_, 0.0);
+  generatorCurrent_ = false;
   std::fill_n(qFrom_.begin(), static_cast<std::size_t>(clusterCount_) * qWidth_, 0.0);
   qOut_.fill(0.0);
   if (clusterWorkspaces_.size() < static_cast<std::size_t>(clusterCount_))
@@ -131,6 +133,7 @@ void ModelKinetics::ScatterRates() {
 
 void ModelKinetics::ComputeAt(double voltageMv) {
   model_.SetPresentVoltage(voltageMv);
+  generatorCurrent_ = false;
   const bool compiled = CompiledProgramInUse();
   if (compiled) {
     program_.Evaluate(voltageMv);
@@ -428,6 +431,19 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
   cacheValid_ = false;
   if (!rate || !rate->active) return 0.0;
   return rate->formula.Evaluate(model_.FormulaContext(voltageMv / model_.RateVoltageDivisor()));
+}
+
+const double* ModelKinetics::GeneratorMatrix() {
+  const int n = clusterCount_;
+  if (!generatorCurrent_) {
+    generatorCurrent_ = true;
+    generator_.resize(static_cast<std::size_t>(n) * n);
+    for (int c = 0; c < n; ++c)
+      for (int d = 0; d < n; ++d)
+        generator_[static_cast<std::size_t>(c) * n + d] =
+            c == d ? -qOut_[static_cast<std::size_t>(c)] : qFrom_[QIndex(d, c)];
+  }
+  return generator_.data();
 }
 
 void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {

@@ -66,6 +66,8 @@ class ModelKinetics {
 
   // dy/dt of the cluster occupancies under Q at the present voltage.
   void ClusterDerivatives(const double* y, double* dydt) const;
+  // The same as a matrix: ClusterCount() rows of ClusterCount() values, row c giving dy_c/dt.
+  const double* GeneratorMatrix();
   // Only the variables at voltageMv, for formulas outside the kinetics (the leak); the other values keep
   // their voltage and are recomputed by the next EnsureVoltage.
   void SetVariablesOnly(double voltageMv);
@@ -157,6 +159,8 @@ class ModelKinetics {
   bool quickMoves_ = false;
   bool published_ = true;
   bool rateMatrixCurrent_ = true;
+  bool generatorCurrent_ = false;
+  std::vector<double> generator_;
   double cacheVoltage_ = 0.0;
   bool steadyStateSolved_ = false;
 };
