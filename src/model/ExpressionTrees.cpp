@@ -89,6 +89,11 @@ bool ExpressionTrees::CheckReferences(const ExpressionNode* tree, const bool* us
   return Check(tree, usable, count, limits);
 }
 
+bool ExpressionTrees::Contains(const ExpressionNode* tree, ExpressionNode::Kind kind) {
+  if (!tree) return false;
+  return tree->kind == kind || Contains(tree->left.get(), kind) || Contains(tree->right.get(), kind);
+}
+
 ExpressionTree ExpressionTrees::CloneTree(const ExpressionNode* tree) {
   if (!tree) return nullptr;
   auto copy = std::make_unique<ExpressionNode>();

@@ -29,6 +29,8 @@ class ExpressionTrees {
   static bool CheckReferences(const ExpressionNode* tree, const bool* usable, int count);
   // As above, and A[i], P[i], R[i][j] and FUNC[k] must also lie below the given limits.
   static bool CheckReferences(const ExpressionNode* tree, const bool* usable, int count, const ReferenceLimits& limits);
+  // Some node of the tree is of the kind.
+  static bool Contains(const ExpressionNode* tree, ExpressionNode::Kind kind);
   // Calls visit(k) for every FUNC[k] in the tree.
   template <typename Visit>
   static void ForEachFunctionCall(const ExpressionNode* tree, Visit&& visit);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/HostPort.h"
+#include "model/ExpressionTrees.h"
 #include "model/Model.h"
 #include "model/ModelKinetics.h"
 #include "model/StochasticSimulation.h"
@@ -47,6 +48,10 @@ void IntegrationJob::CompileLeak(const std::string& leakText) {
   }
   leak_ = std::move(leak);
   leakKnown_ = false;
+  // A user function may read the variables too.
+  leakUsesVariables_ = ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::VariableRef) ||
+                       ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::FunctionCall);
+  leakConstant_ = !leakUsesVariables_ && !ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::Argument);
 }
 
 void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension) {
@@ -110,9 +115,10 @@ bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, Sti
   return true;
 }
 
-double IntegrationJob::LeakCurrent(double membraneVoltageMv) {
+double IntegrationJob::LeakCurrent(double membraneVoltageMv, bool setVariables) {
   // A function of the voltage alone (and of the variables at it): the same voltage gives the same value.
-  if (leakKnown_ && membraneVoltageMv == leakVoltageMv_) return leakPa_;
+  if (leakKnown_ && (leakConstant_ || membraneVoltageMv == leakVoltageMv_)) return leakPa_;
+  if (setVariables) kinetics_.SetVariablesOnly(membraneVoltageMv);
   const Model& model = kinetics_.GetModel();
   leakPa_ = leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
   leakVoltageMv_ = membraneVoltageMv;
@@ -145,10 +151,10 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
 }
 
 double IntegrationJob::StochasticChannelCurrent(double timeS, double membraneVoltageMv) {
-  double index = std::floor(timeS / dtS_);
-  if (!(index > 0.0)) index = 0.0;
-  if (index > sampleCount_ - 1) index = sampleCount_ - 1;
-  const int k = static_cast<int>(index);
+  // The integer part of t / dt limited to 0 ... n - 1 (truncation is the floor for the positive values).
+  const double position = timeS / dtS_;
+  const int last = sampleCount_ - 1;
+  const int k = !(position > 0.0) ? 0 : (position < last ? static_cast<int>(position) : last);
   const int slot = k % kRecentSamples;
   if (stochastic_.StepCounter() < k) {
     recentCurrent_[slot] = stochastic_.StochasticStep(membraneVoltageMv);
@@ -159,9 +165,8 @@ double IntegrationJob::StochasticChannelCurrent(double timeS, double membraneVol
 
 void IntegrationJob::StochasticCircuitDerivatives(double t, const double* y, double* dydt) {
   const double vm = y[0];
-  // Only the variables matter here (for the leak); the stochastic step evaluates the rest at vm itself.
-  kinetics_.SetVariablesOnly(vm);
-  const double leak = LeakCurrent(vm);
+  // The leak needs the variables at vm; the stochastic step evaluates the rest at vm itself.
+  const double leak = LeakCurrent(vm, leakUsesVariables_);
   const double channel = StochasticChannelCurrent(t, vm);
   const double membrane = channel * 1e-9 + leak * 1e-9;
   const double command = stimulus_.At(t);

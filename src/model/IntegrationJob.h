@@ -66,8 +66,9 @@ class IntegrationJob {
   bool CheckPreparation(double totalS, double dtS, const char* suffix);
   void CompileLeak(const std::string& leakText);
   void SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension);
-  // The leak needs the model's variables at the voltage: after the kinetics have been set to it.
-  double LeakCurrent(double membraneVoltageMv);
+  // The leak needs the model's variables at the voltage: after the kinetics have been set to it, or with
+  // setVariables.
+  double LeakCurrent(double membraneVoltageMv, bool setVariables = false);
   double StochasticChannelCurrent(double timeS, double membraneVoltageMv);
 
   void PlainDerivatives(double t, const double* y, double* dydt);
@@ -95,6 +96,8 @@ class IntegrationJob {
   double cmPf_ = 0.0;
   Formula leak_;
   bool leakMessageShown_ = false;
+  bool leakUsesVariables_ = false;
+  bool leakConstant_ = false;  // the same at every voltage
   bool leakKnown_ = false;
   double leakVoltageMv_ = 0.0;
   double leakPa_ = 0.0;

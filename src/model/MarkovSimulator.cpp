@@ -13,6 +13,7 @@ MarkovSimulator::MarkovSimulator(Model& model, HostPort& host)
 void MarkovSimulator::UseReferencePath(bool on) {
   kinetics_.UseCompiledProgram(!on);
   integration_.UseLinearSteps(!on);
+  stochastic_.UseStateCounts(!on);
 }
 
 bool MarkovSimulator::Equilibrate(int intervals, const std::atomic<bool>* stop) {
