@@ -8,7 +8,8 @@
 //   made while the samples are computed are counted: none may happen per step or per right-hand side.
 // - Tool: `quarbel-tool simulate --no-wait` end to end, one process per family (reading the files, the
 //   pulsed series through the AD/DA layer and kind 6, storing, writing the data file). Its overhead per sweep
-//   is the difference to the computation of the same family measured in the same run.
+//   is the difference to the computation of the same family measured in the same run, with and without the
+//   bare start and end of the process (`quarbel-tool --help`).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -250,19 +251,15 @@ class ToolFolder {
   // Exit status 0 of one run of the tool on the IV family.
   bool RunTool() const {
     const std::string output = folder_ + "/iv.dat";
-    std::vector<std::string> arguments = {QUARBEL_TOOL_PATH,
-                                          "simulate",
-                                          "--model",
-                                          ExampleFile("PotassiumChannel.txt"),
-                                          "--stim",
-                                          ExampleFile("ExampleProtocols.stm"),
-                                          "--sequence",
-                                          "IV",
-                                          "--settings",
-                                          settingsPath_,
-                                          "--no-wait",
-                                          "-o",
-                                          output};
+    return Run({QUARBEL_TOOL_PATH, "simulate", "--model", ExampleFile("PotassiumChannel.txt"), "--stim",
+                ExampleFile("ExampleProtocols.stm"), "--sequence", "IV", "--settings", settingsPath_, "--no-wait", "-o",
+                output});
+  }
+  // The process alone: started, its libraries loaded, ended.
+  bool RunBareTool() const { return Run({QUARBEL_TOOL_PATH, "--help"}); }
+
+ private:
+  static bool Run(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -278,7 +275,6 @@ class ToolFolder {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
- private:
   std::string folder_;
   std::string settingsPath_;
 };
@@ -294,8 +290,15 @@ void Tool(benchmark::State& run, Variant variant) {
   double sink = 0.0;
   double toolS = 0.0;
   double computationS = 0.0;
+  double bareS = 0.0;
   for (auto _ : run) {
     auto start = std::chrono::steady_clock::now();
+    if (!folder.RunBareTool()) {
+      run.SkipWithError("quarbel-tool --help failed");
+      return;
+    }
+    bareS += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
     if (!folder.RunTool()) {
       run.SkipWithError("quarbel-tool simulate failed");
       return;
@@ -314,6 +317,8 @@ void Tool(benchmark::State& run, Variant variant) {
   SetFamilyCounters(run, family, static_cast<double>(run.iterations()));
   const double sweeps = static_cast<double>(run.iterations() * family.Sweeps());
   run.counters["overhead_ms/sweep"] = (toolS - computationS) / sweeps * 1e3;
+  // Less the start and end of the process, which a series in the application does not pay.
+  run.counters["series_overhead_ms/sweep"] = (toolS - computationS - bareS) / sweeps * 1e3;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SimulateCommand.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,9 @@ namespace {
 constexpr std::streamoff kMaxModelTextBytes = 16 * 1024 * 1024;
 // The main loop's own bound (about 30 years): a run ends with its series, its timeout or a signal.
 constexpr double kLongestRunS = 1e9;
+// The longest pause between two looks at a sweep's progress without waits: a look costs far less than the
+// host's wake-up from a pause this short.
+constexpr std::chrono::microseconds kNoWaitPause{50};
 // Holding potentials beyond this are no sensible command for the simulated cell.
 constexpr double kMaxHoldingMv = 1000.0;
 
@@ -257,7 +261,10 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
     }
     sequence = ListItemAt(list, index);
   }
-  if (options.noWait) DropWaits(list.get());
+  if (options.noWait) {
+    DropWaits(list.get());
+    host.LimitPauses(kNoWaitPause);
+  }
   if (sequence->writeEnable == 0) {
     Error("sequence \"" + sequence->name + "\" has write enable off, so nothing of it would be stored");
     return 1;
