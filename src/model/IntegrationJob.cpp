@@ -139,8 +139,7 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
   const int clusters = dimension_ - 1;
   const double vm = y[clusters];
   kinetics_.EnsureVoltage(vm, false);
-  kinetics_.ClusterDerivatives(y, dydt);
-  const double channel = kinetics_.OccupancyCurrent(y);
+  const double channel = kinetics_.DerivativesAndCurrent(y, dydt);
   const double leak = LeakCurrent(vm);
   const double membrane = channel * channelCount_ * 1e-9 + leak * 1e-9;
   const double command = stimulus_.At(t);

@@ -433,6 +433,26 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
   return rate->formula.Evaluate(model_.FormulaContext(voltageMv / model_.RateVoltageDivisor()));
 }
 
+double ModelKinetics::DerivativesAndCurrent(const double* y, double* dydt) {
+  if (!singleStateClusters_ || !model_.UseChannelCurrent() || model_.CalculateCurrentFunction()) {
+    ClusterDerivatives(y, dydt);
+    return OccupancyCurrent(y);
+  }
+  const double* q = qFrom_.data();
+  const double* out = qOut_.data();
+  const double* current = stateCurrent_.data();
+  const Flow* flow = incoming_.data();
+  const int* end = incomingStart_.data() + 1;
+  double channel = 0.0;
+  for (int c = 0; c < clusterCount_; ++c) {
+    double inflow = 0.0;
+    for (const Flow* last = incoming_.data() + end[c]; flow != last; ++flow) inflow += y[flow->from] * q[flow->q];
+    dydt[c] = inflow - y[c] * out[c];
+    channel += y[c] * current[c];
+  }
+  return (channel + 0.0) / model_.CurrentDivisor();
+}
+
 const double* ModelKinetics::GeneratorMatrix() {
   const int n = clusterCount_;
   if (!generatorCurrent_) {

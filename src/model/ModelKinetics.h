@@ -66,6 +66,8 @@ class ModelKinetics {
 
   // dy/dt of the cluster occupancies under Q at the present voltage.
   void ClusterDerivatives(const double* y, double* dydt) const;
+  // Both ClusterDerivatives and OccupancyCurrent, in one pass where they can share it.
+  double DerivativesAndCurrent(const double* y, double* dydt);
   // The same as a matrix: ClusterCount() rows of ClusterCount() values, row c giving dy_c/dt.
   const double* GeneratorMatrix();
   // Only the variables at voltageMv, for formulas outside the kinetics (the leak); the other values keep

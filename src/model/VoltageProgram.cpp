@@ -26,7 +26,75 @@ bool SameBits(const std::vector<double>& a, const double* b) {
   return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
 
+using Operation = VoltageProgram::Operation;
+
+void Next(const Operation* at, double* r) { at[1].handler(at + 1, r); }
+void DoNegate(const Operation* at, double* r) {
+  r[at->target] = -r[at->a];
+  Next(at, r);
+}
+void DoExp(const Operation* at, double* r) {
+  r[at->target] = std::exp(r[at->a]);
+  Next(at, r);
+}
+void DoUnary(const Operation* at, double* r) {
+  r[at->target] = at->unary(r[at->a]);
+  Next(at, r);
+}
+void DoAdd(const Operation* at, double* r) {
+  r[at->target] = r[at->a] + r[at->b];
+  Next(at, r);
+}
+void DoSubtract(const Operation* at, double* r) {
+  r[at->target] = r[at->a] - r[at->b];
+  Next(at, r);
+}
+void DoMultiply(const Operation* at, double* r) {
+  r[at->target] = r[at->a] * r[at->b];
+  Next(at, r);
+}
+void DoDivide(const Operation* at, double* r) {
+  r[at->target] = r[at->a] / r[at->b];
+  Next(at, r);
+}
+void DoPower(const Operation* at, double* r) {
+  r[at->target] = std::pow(r[at->a], r[at->b]);
+  Next(at, r);
+}
+void DoBinary(const Operation* at, double* r) {
+  r[at->target] = at->binary(r[at->a], r[at->b]);
+  Next(at, r);
+}
+void End(const Operation*, double*) {}
+
 }  // namespace
+
+VoltageProgram::Handler VoltageProgram::HandlerOf(Op op) {
+  switch (op) {
+    case Op::Negate:
+      return DoNegate;
+    case Op::Exp:
+      return DoExp;
+    case Op::Unary:
+      return DoUnary;
+    case Op::Add:
+      return DoAdd;
+    case Op::Subtract:
+      return DoSubtract;
+    case Op::Multiply:
+      return DoMultiply;
+    case Op::Divide:
+      return DoDivide;
+    case Op::Power:
+      return DoPower;
+    case Op::Binary:
+      return DoBinary;
+    case Op::Constant:
+    case Op::Input:
+      break;
+  }
+  return End;
+}
 
 int VoltageProgram::Fail() {
   usable_ = false;
@@ -187,8 +255,9 @@ void VoltageProgram::Finish() {
     const Node& node = nodes_[id];
     if (node.op == Op::Constant) registers_[id] = node.value;
     if (!needed[id] || node.op == Op::Constant || node.op == Op::Input) continue;
-    code_.push_back(Operation{node.op, static_cast<int>(id), node.a, node.b, node.unary, node.binary});
+    code_.push_back(Operation{HandlerOf(node.op), static_cast<int>(id), node.a, node.b, node.unary, node.binary});
   }
+  code_.push_back(Operation{End, 0, 0, 0, nullptr, nullptr});
   // Values that do not depend on the voltage are written once, here.
   varyingOutputs_.clear();
   for (const Output& output : outputs_) {
@@ -211,42 +280,6 @@ void VoltageProgram::Evaluate(double voltageMv) {
   r[kVoltageNode] = voltageMv;
   r[kRateArgumentNode] = voltageMv / rateDivisor_;
   r[kStateArgumentNode] = voltageMv / stateDivisor_;
-  for (const Operation& operation : code_) {
-    const double a = r[operation.a];
-    double value = 0.0;
-    switch (operation.op) {
-      case Op::Negate:
-        value = -a;
-        break;
-      case Op::Exp:
-        value = std::exp(a);
-        break;
-      case Op::Unary:
-        value = operation.unary(a);
-        break;
-      case Op::Add:
-        value = a + r[operation.b];
-        break;
-      case Op::Subtract:
-        value = a - r[operation.b];
-        break;
-      case Op::Multiply:
-        value = a * r[operation.b];
-        break;
-      case Op::Divide:
-        value = a / r[operation.b];
-        break;
-      case Op::Power:
-        value = std::pow(a, r[operation.b]);
-        break;
-      case Op::Binary:
-        value = operation.binary(a, r[operation.b]);
-        break;
-      case Op::Constant:
-      case Op::Input:
-        break;
-    }
-    r[operation.target] = value;
-  }
+  code_.front().handler(code_.data(), r);
   for (const Output& output : varyingOutputs_) *output.destination = r[output.node];
 }

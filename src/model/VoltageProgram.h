@@ -44,7 +44,20 @@ class VoltageProgram {
   // Every output at the voltage.
   void Evaluate(double voltageMv);
 
-  int OperationCount() const { return static_cast<int>(code_.size()); }
+  // Each operation carries the handler that does it and hands over to the next one's, in tail position,
+  // so that each step ends in a jump of its own that the processor predicts by itself.
+  struct Operation;
+  using Handler = void (*)(const Operation* at, double* registers);
+  struct Operation {
+    Handler handler;
+    int target;
+    int a;
+    int b;
+    ExpressionNode::UnaryFunction unary;
+    ExpressionNode::BinaryFunction binary;
+  };
+  // Without the closing one.
+  int OperationCount() const { return code_.empty() ? 0 : static_cast<int>(code_.size()) - 1; }
 
  private:
   enum class Op : std::uint8_t {
@@ -68,14 +81,7 @@ class VoltageProgram {
     ExpressionNode::UnaryFunction unary = nullptr;
     ExpressionNode::BinaryFunction binary = nullptr;
   };
-  struct Operation {
-    Op op;
-    int target;
-    int a;
-    int b;
-    ExpressionNode::UnaryFunction unary;
-    ExpressionNode::BinaryFunction binary;
-  };
+  static Handler HandlerOf(Op op);
   struct Output {
     int node;
     double* destination;
