@@ -22,6 +22,8 @@ class MarkovWorkspace {
   void ClearRates();
   void SetRate(int from, int to, double rate) { rates_[static_cast<std::size_t>(from) * size_ + to] = rate; }
   double Rate(int from, int to) const { return rates_[static_cast<std::size_t>(from) * size_ + to]; }
+  // All Size() x Size() rates, row = from, for filling them at once.
+  double* Rates() { return rates_.data(); }
 
   // Writes the Size() steady-state probabilities to p; a failed inversion leaves p as it was and fails.
   bool SolveSteadyState(double* p);

@@ -58,6 +58,7 @@ void ModelKinetics::RefreshStructure() {
       clusterWorkspaces_[static_cast<std::size_t>(c)].InitMarkov(members, host_);
     }
   }
+  BuildClusterTables();
   // The flows into every state, by ascending source state, as the derivative sums them.
   incomingStart_.assign(static_cast<std::size_t>(stateCount_) + 1, 0);
   incoming_.clear();
@@ -78,6 +79,43 @@ void ModelKinetics::RefreshStructure() {
   outgoingStart_[static_cast<std::size_t>(stateCount_)] = static_cast<int>(outgoing_.size());
   structureValid_ = true;
   BuildProgram();
+}
+
+void ModelKinetics::BuildClusterTables() {
+  withinCluster_.clear();
+  withinStart_.assign(static_cast<std::size_t>(clusterCount_) + 1, 0);
+  between_.clear();
+  betweenRates_.clear();
+  if (singleStateClusters_) return;
+  // For each cluster of several states, the places in stateRates_ of the rates among its members, row by row
+  // as its workspace takes them (the diagonal has none).
+  for (int c = 0; c < clusterCount_; ++c) {
+    withinStart_[static_cast<std::size_t>(c)] = static_cast<int>(withinCluster_.size());
+    const Cluster& cluster = model_.ClusterAt(c);
+    if (cluster.memberCount < 2) continue;
+    for (int a = 0; a < cluster.memberCount; ++a)
+      for (int b = 0; b < cluster.memberCount; ++b)
+        withinCluster_.push_back(a == b ? kNoRate : Index(cluster.members[a], cluster.members[b]));
+  }
+  withinStart_[static_cast<std::size_t>(clusterCount_)] = static_cast<int>(withinCluster_.size());
+  // For each pair of clusters and each member of the first, the rates of its transitions into the second in
+  // the order of the second's members: Q sums exactly these (the rates that are not there are zeros).
+  for (int c = 0; c < clusterCount_; ++c) {
+    const Cluster& from = model_.ClusterAt(c);
+    for (int d = 0; d < clusterCount_; ++d) {
+      if (c == d) continue;
+      const Cluster& to = model_.ClusterAt(d);
+      for (int m = 0; m < from.memberCount; ++m) {
+        const int start = static_cast<int>(betweenRates_.size());
+        for (int k = 0; k < to.memberCount; ++k) {
+          const Rate* rate = model_.RateEntry(from.members[m], to.members[k]);
+          if (rate && rate->active) betweenRates_.push_back(Index(from.members[m], to.members[k]));
+        }
+        if (static_cast<int>(betweenRates_.size()) > start)
+          between_.push_back(Between{c, d, m, start, static_cast<int>(betweenRates_.size())});
+      }
+    }
+  }
 }
 
 void ModelKinetics::BuildProgram() {
@@ -195,9 +233,10 @@ void ModelKinetics::ComputeClusterEquilibria() {
       continue;
     }
     MarkovWorkspace& workspace = clusterWorkspaces_[static_cast<std::size_t>(c)];
-    for (int a = 0; a < count; ++a)
-      for (int b = 0; b < count; ++b)
-        workspace.SetRate(a, b, a == b ? 0.0 : stateRates_[Index(cluster.members[a], cluster.members[b])]);
+    double* rates = workspace.Rates();
+    const std::size_t* place = withinCluster_.data() + withinStart_[static_cast<std::size_t>(c)];
+    const double* stateRates = stateRates_.data();
+    for (int i = 0; i < count * count; ++i) rates[i] = place[i] == kNoRate ? 0.0 : stateRates[place[i]];
     workspace.SolveSteadyState(cluster.equilibrium.data());
     double current = 0.0;
     double sigma = 0.0;
@@ -220,19 +259,15 @@ void ModelKinetics::ComputeClusterRates() {
       q_[Index(transition.from, transition.to)] = qFrom_[QIndex(transition.from, transition.to)];
     return;
   }
-  for (int c = 0; c < n; ++c) {
-    const Cluster& from = model_.ClusterAt(c);
-    for (int d = 0; d < n; ++d) {
-      if (c == d) continue;
-      const Cluster& to = model_.ClusterAt(d);
-      double sum = 0.0;
-      for (int m = 0; m < from.memberCount; ++m) {
-        double out = 0.0;
-        for (int k = 0; k < to.memberCount; ++k) out += stateRates_[Index(from.members[m], to.members[k])];
-        sum += from.equilibrium[m] * out;
-      }
-      q_[Index(c, d)] = sum;
-    }
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < n; ++d) q_[Index(c, d)] = 0.0;
+  // Q[c][d] = sum over the members m of c of pi_m times the sum of m's rates into d.
+  const double* stateRates = stateRates_.data();
+  for (const Between& group : between_) {
+    double out = 0.0;
+    for (int r = group.start; r < group.end; ++r) out += stateRates[betweenRates_[static_cast<std::size_t>(r)]];
+    q_[Index(group.from, group.to)] +=
+        model_.ClusterAt(group.from).equilibrium[static_cast<std::size_t>(group.member)] * out;
   }
   for (int c = 0; c < n; ++c) {
     double out = 0.0;

@@ -94,6 +94,16 @@ class ModelKinetics {
     int to;
     const Formula* formula;
   };
+  // The members of cluster `from` whose transitions reach cluster `to`: member index `member`, its rates in
+  // betweenRates_ from start to end.
+  struct Between {
+    int from;
+    int to;
+    int member;
+    int start;
+    int end;
+  };
+  static constexpr std::size_t kNoRate = static_cast<std::size_t>(-1);
   struct Flow {
     int from;
     std::size_t q;  // the rate's place in qFrom_
@@ -107,6 +117,7 @@ class ModelKinetics {
   }
   bool MoveToVoltage(double voltageMv, bool solveSteadyState);
   void RefreshStructure();
+  void BuildClusterTables();
   void BuildProgram();
   void ComputeAt(double voltageMv);
   void ComputeFormulasAt(double voltageMv);
@@ -138,6 +149,11 @@ class ModelKinetics {
   std::vector<int> outgoingStart_;
   std::vector<MarkovWorkspace> clusterWorkspaces_;  // one per cluster; used for clusters of 2 or more
   MarkovWorkspace workspace_;                       // the steady state between clusters
+
+  std::vector<std::size_t> withinCluster_;  // see BuildClusterTables
+  std::vector<int> withinStart_;
+  std::vector<Between> between_;
+  std::vector<std::size_t> betweenRates_;
 
   std::vector<double> stateRates_;  // kMaxStates x kMaxStates, row = from
   std::vector<double> shiftedRates_;
