@@ -5,7 +5,8 @@
 // - Computation: the simulator alone, every sweep prepared (steady state at the holding potential,
 //   equilibration) and computed sample by sample, with the command voltages kind 6 would get. Also the same
 //   family stochastic, and with a model whose activation steps are fast-equilibrium clusters. Allocations
-//   made while the samples are computed are counted: none may happen per step or per right-hand side.
+//   made while the samples are computed are counted (allocs/sweep: none may happen per step or per
+//   right-hand side), and apart those of each sweep's preparation.
 // - Tool: `quarbel-tool simulate --no-wait` end to end, one process per family (reading the files, the
 //   pulsed series through the AD/DA layer and kind 6, storing, writing the data file). Its overhead per sweep
 //   is the difference to the computation of the same family measured in the same run, with and without the
@@ -143,11 +144,13 @@ class IvFamily {
   Model& GetModel() { return model_; }
 
   // The whole family; false when a sweep could not be prepared. Adds the allocations made while the samples
-  // were computed.
-  bool Run(long long& sampleAllocations, double& sink) {
+  // were computed, and those of the preparations (the leak formula is compiled, the vectors take their size).
+  bool Run(long long& sampleAllocations, double& sink, long long* preparationAllocations = nullptr) {
     for (const std::vector<double>& command : commands_) {
+      const long long start = allocations.load(std::memory_order_relaxed);
       if (!simulator_.PrepareSweep(command.data(), points_, dtS_, kHoldingMv, equilibrationS_, sweep_)) return false;
       const long long before = allocations.load(std::memory_order_relaxed);
+      if (preparationAllocations) *preparationAllocations += before - start;
       for (int i = 0; i < points_; ++i) sink += simulator_.ComputeSample(i).currentPa;
       sampleAllocations += allocations.load(std::memory_order_relaxed) - before;
     }
@@ -214,17 +217,19 @@ void SetFamilyCounters(benchmark::State& run, const IvFamily& family, double fam
 void Computation(benchmark::State& run, Variant variant) {
   IvFamily family(variant);
   long long sampleAllocations = 0;
+  long long preparationAllocations = 0;
   double sink = 0.0;
   for (auto _ : run) {
-    if (!family.Run(sampleAllocations, sink)) {
+    if (!family.Run(sampleAllocations, sink, &preparationAllocations)) {
       run.SkipWithError("sweep not prepared");
       return;
     }
   }
   benchmark::DoNotOptimize(sink);
   SetFamilyCounters(run, family, static_cast<double>(run.iterations()));
-  run.counters["allocs/sweep"] =
-      static_cast<double>(sampleAllocations) / static_cast<double>(run.iterations() * family.Sweeps());
+  const double sweeps = static_cast<double>(run.iterations() * family.Sweeps());
+  run.counters["allocs/sweep"] = static_cast<double>(sampleAllocations) / sweeps;
+  run.counters["prepare_allocs/sweep"] = static_cast<double>(preparationAllocations) / sweeps;
 }
 
 // A scratch folder with the settings files the tool reads, removed at the end.

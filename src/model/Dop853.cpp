@@ -126,17 +126,19 @@ void Dop853::SetDimension(int dimension) {
   error3_.assign(n, 0.0);
   error5_.assign(n, 0.0);
   linearMatrices_.clear();
-  if (dimension <= kMaxLinearDimension) {
-    const std::size_t columns = n * static_cast<std::size_t>(dimension);
-    linearMatrices_.resize(kLinearMatrices);
-    for (LinearMatrix& matrix : linearMatrices_) {
-      matrix.matrix.assign(static_cast<std::size_t>(dimension) * dimension, 0.0);
-      matrix.steps.resize(kLinearStepsPerMatrix);
-      for (LinearStep& step : matrix.steps) {
-        step.solution.assign(columns, 0.0);
-        step.error3.assign(columns, 0.0);
-        step.error5.assign(columns, 0.0);
-      }
+}
+
+void Dop853::PrepareLinearSteps() {
+  if (!linearMatrices_.empty()) return;
+  const std::size_t columns = static_cast<std::size_t>(width_) * static_cast<std::size_t>(dimension_);
+  linearMatrices_.resize(kLinearMatrices);
+  for (LinearMatrix& matrix : linearMatrices_) {
+    matrix.matrix.assign(static_cast<std::size_t>(dimension_) * dimension_, 0.0);
+    matrix.steps.resize(kLinearStepsPerMatrix);
+    for (LinearStep& step : matrix.steps) {
+      step.solution.assign(columns, 0.0);
+      step.error3.assign(columns, 0.0);
+      step.error5.assign(columns, 0.0);
     }
   }
 }
@@ -275,6 +277,8 @@ Dop853::Outcome Dop853::IntegrateLinear(const double* matrix, double tStart, dou
         },
         tStart, tEnd, y, firstStep, tolerance, retryLimit);
   }
+  // Made at the first linear interval of a dimension, kept for the others.
+  PrepareLinearSteps();
   LinearMatrix& steps = LinearMatrixFor(matrix);
   statistics_ = Statistics{};
   std::copy(y, y + n, y_.begin());

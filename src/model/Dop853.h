@@ -47,6 +47,8 @@ class Dop853 {
   // it, the remainders up to the end of the interval, and after rejections).
   static constexpr int kLinearMatrices = 4;
   static constexpr int kLinearStepsPerMatrix = 16;
+  // Makes the room for the kept steps of the present dimension; otherwise the first IntegrateLinear does.
+  void PrepareLinearSteps();
 
   const Statistics& LastStatistics() const { return statistics_; }
 

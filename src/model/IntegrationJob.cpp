@@ -78,12 +78,18 @@ bool IntegrationJob::PrepareIntegration(double totalS, double dtS, StimulusFunct
     return false;
   }
   SetUpJob(totalS, dtS, stimulus, Mode::Plain, dimension);
+  if (linearSteps_) integrator_.PrepareLinearSteps();
   return true;
 }
 
 bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                    int channelCount, double rsMOhm, double cmPf,
                                                    const std::string& leakText) {
+  return PrepareCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText, Mode::Circuit);
+}
+
+bool IntegrationJob::PrepareCircuit(double totalS, double dtS, StimulusFunction stimulus, int channelCount,
+                                    double rsMOhm, double cmPf, const std::string& leakText, Mode mode) {
   if (!CheckPreparation(totalS, dtS, "numericall integrate")) return false;
   // Rs * Cm is the time constant of the membrane; zero would divide by zero in every evaluation.
   if (!(rsMOhm > 0.0) || !(cmPf > 0.0)) {
@@ -99,18 +105,18 @@ bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, St
     host_.Alert("Could not initialize RungeKutta");
     return false;
   }
-  SetUpJob(totalS, dtS, stimulus, Mode::Circuit, clusters + 1);
+  // With the stochastic channels only Vm is integrated.
+  SetUpJob(totalS, dtS, stimulus, mode, mode == Mode::StochasticCircuit ? 1 : clusters + 1);
   return true;
 }
 
 bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                   int channelCount, double rsMOhm, double cmPf,
                                                   const std::string& leakText, double startVoltageMv) {
-  if (!PrepareIntegrationWithCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText)) return false;
+  if (!PrepareCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText, Mode::StochasticCircuit))
+    return false;
   mode_ = Mode::None;
   if (!stochastic_.PrepareStochastic(startVoltageMv, channelCount, dtS)) return false;
-  dimension_ = 1;
-  integrator_.SetDimension(1);
   mode_ = Mode::StochasticCircuit;
   return true;
 }

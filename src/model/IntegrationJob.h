@@ -64,6 +64,8 @@ class IntegrationJob {
   enum class Mode { None, Plain, Circuit, StochasticCircuit };
 
   bool CheckPreparation(double totalS, double dtS, const char* suffix);
+  bool PrepareCircuit(double totalS, double dtS, StimulusFunction stimulus, int channelCount, double rsMOhm,
+                      double cmPf, const std::string& leakText, Mode mode);
   void CompileLeak(const std::string& leakText);
   void SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension);
   // The leak needs the model's variables at the voltage: after the kinetics have been set to it, or with
