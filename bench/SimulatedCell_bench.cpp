@@ -18,6 +18,7 @@
 #include "data/QrSeries.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 
@@ -43,7 +44,7 @@ std::vector<double> CommandMv() {
 
 struct Cell {
   explicit Cell(bool circuit) {
-    if (!model.ApplyModelText(ExamplePotassiumModel()).success) throw std::runtime_error("example model");
+    if (!ModelText::ApplyModelText(model, ExamplePotassiumModel()).success) throw std::runtime_error("example model");
     settings.modelNumberOfChannels = 1000;
     settings.modelIncludesRsCmLeak = circuit ? 1 : 0;
     adda.SetSettingsSource([this] { return &settings; });

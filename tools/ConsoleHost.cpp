@@ -167,7 +167,7 @@ bool ConsoleHost::RunUntil(const std::function<bool()>& done, double timeoutS, i
     if (finished) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
-    auto wakeAt = std::min(deadline, now + std::chrono::milliseconds(pollMs));
+    auto wakeAt = std::min(deadline, now + Pause(std::chrono::milliseconds(pollMs)));
     for (const auto& [id, timer] : timers_) wakeAt = std::min(wakeAt, timer.due);
     wake_.wait_until(lock, wakeAt, [&] { return !queue_.empty(); });
   }
@@ -199,8 +199,12 @@ double ConsoleHost::MonotonicSeconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
+std::chrono::microseconds ConsoleHost::Pause(std::chrono::microseconds asked) const {
+  return pauseLimit_.count() > 0 ? std::min(asked, pauseLimit_) : asked;
+}
+
 void ConsoleHost::SleepMs(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
+  std::this_thread::sleep_for(Pause(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0)));
 }
 
 void ConsoleHost::SleepUntil(double deadlineS) {

@@ -28,6 +28,9 @@ class ConsoleHost : public HostPort {
   // The main thread's loop: handles sent messages and due timers until done() holds (checked after every
   // event and at least every pollMs), or until timeoutS of real time have passed. false on the timeout.
   bool RunUntil(const std::function<bool()>& done, double timeoutS, int pollMs = 10);
+  // Caps every pause (SleepMs, and the periodic check of RunUntil) at limit, for runs that need not keep the
+  // real pace, such as a series played without its waits. Set before any worker starts.
+  void LimitPauses(std::chrono::microseconds limit) { pauseLimit_ = limit; }
 
   // Alerts, "Sorry", "Attention" and other boxes shown so far.
   int BoxCount() const;
@@ -92,6 +95,7 @@ class ConsoleHost : public HostPort {
   };
 
   void Box(const std::string& caption, const std::string& text);
+  std::chrono::microseconds Pause(std::chrono::microseconds asked) const;
   // Runs one due timer or one queued message; false when there was none.
   bool HandleOneEvent(std::unique_lock<std::mutex>& lock);
 
@@ -104,6 +108,7 @@ class ConsoleHost : public HostPort {
   MessageHandler handler_;
   std::deque<PendingMessage*> queue_;
   std::map<int, Timer> timers_;
+  std::chrono::microseconds pauseLimit_{0};  // 0: none
   int boxCount_ = 0;
   std::string lastBox_;
   std::deque<std::string> latestBoxes_;

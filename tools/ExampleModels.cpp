@@ -5,6 +5,7 @@
 #include "base/AtomicFileWriter.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "model/ModelText.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool WriteExampleModels(const std::string& folder, HostPort& host, std::string& 
     const std::string stem = folder + "/" + example.name;
     if (!WriteText(stem + ".txt", example.text, error)) return false;
     Model model(host);
-    const ModelTextResult applied = model.ApplyModelText(Lines(example.text));
+    const ModelTextResult applied = ModelText::ApplyModelText(model, Lines(example.text));
     if (!applied.success) {
       error = std::string(example.name) + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message;
       return false;

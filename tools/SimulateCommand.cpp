@@ -1,6 +1,7 @@
 #include "SimulateCommand.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -33,6 +35,9 @@ namespace {
 constexpr std::streamoff kMaxModelTextBytes = 16 * 1024 * 1024;
 // The main loop's own bound (about 30 years): a run ends with its series, its timeout or a signal.
 constexpr double kLongestRunS = 1e9;
+// The longest pause between two looks at a sweep's progress without waits: a look costs far less than the
+// host's wake-up from a pause this short.
+constexpr std::chrono::microseconds kNoWaitPause{50};
 // Holding potentials beyond this are no sensible command for the simulated cell.
 constexpr double kMaxHoldingMv = 1000.0;
 
@@ -63,6 +68,14 @@ std::string SequenceNames(const QrStimulation* list) {
   for (const QrStimulation* sequence = list; sequence != nullptr; sequence = sequence->Next())
     names += (names.empty() ? "\"" : ", \"") + sequence->name + "\"";
   return names;
+}
+
+void DropWaits(QrStimulation* list) {
+  for (QrStimulation* sequence = list; sequence != nullptr; sequence = sequence->Next()) {
+    sequence->sweepIntervalS = 0.0;
+    sequence->repeatWaitS = 0.0;
+    sequence->linkWaitS = 0.0;
+  }
 }
 
 bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost& host) {
@@ -102,7 +115,7 @@ bool ReadModel(const std::string& path, Model& model) {
     Error(error);
     return false;
   }
-  const ModelTextResult applied = model.ApplyModelText(lines);
+  const ModelTextResult applied = ModelText::ApplyModelText(model, lines);
   if (!applied.success) {
     Error(path + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
     return false;
@@ -183,6 +196,10 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
   SimulateOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    if (option == "--no-wait") {
+      options.noWait = true;
+      continue;
+    }
     if (i + 1 >= arguments.size()) {
       error = option.rfind("-", 0) == 0 ? "option " + option + " needs a value" : "unexpected argument " + option;
       return std::nullopt;
@@ -243,6 +260,10 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
       return 1;
     }
     sequence = ListItemAt(list, index);
+  }
+  if (options.noWait) {
+    DropWaits(list.get());
+    host.LimitPauses(kNoWaitPause);
   }
   if (sequence->writeEnable == 0) {
     Error("sequence \"" + sequence->name + "\" has write enable off, so nothing of it would be stored");

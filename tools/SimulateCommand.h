@@ -17,6 +17,8 @@ struct SimulateOptions {
   std::string outputPath;
   double holdingMv = -80.0;
   double timeoutS = 0.0;  // 0: none; else the series is broken off after this long
+  // Sweeps, repeats and linked sequences follow each other at once instead of keeping the protocol's timing.
+  bool noWait = false;
 };
 
 // The options from the arguments after "simulate"; nothing, with the reason in error, when they are wrong.

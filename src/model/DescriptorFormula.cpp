@@ -1,6 +1,7 @@
 #include "model/DescriptorFormula.h"
 
 #include "model/EvaluationContext.h"
+#include "model/ExpressionTrees.h"
 #include "model/FunctionParser.h"
 
 std::unique_ptr<DescriptorEquation> DescriptorFormula::Compile(const std::string& text, HostPort& host) {
@@ -14,5 +15,5 @@ void DescriptorFormula::Prepare(ChannelDescriptor& descriptor, HostPort& host) {
 double DescriptorFormula::ValueAt(double volts) const {
   EvaluationContext context;
   context.x = volts;
-  return FunctionParser::EvaluateGuarded(tree_.get(), context);
+  return ExpressionTrees::EvaluateGuarded(tree_.get(), context);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -96,19 +97,54 @@ constexpr double kSafety = 0.9;
 
 const double Dop853::kNodes[12] = {0.0, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, 1.0};
 
+namespace {
+
+// kLanes values at once; the arithmetic of each lane is the scalar one, in the same order.
+using Lanes = double __attribute__((vector_size(16)));
+
+Lanes Load(const double* values) {
+  Lanes lanes;
+  __builtin_memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
+
+}  // namespace
+
 void Dop853::SetDimension(int dimension) {
+  static_assert(sizeof(Lanes) == kLanes * sizeof(double));
   if (dimension < 0) dimension = 0;
   if (dimension == dimension_) return;
   dimension_ = dimension;
-  const auto n = static_cast<std::size_t>(dimension);
+  width_ = (dimension + kLanes - 1) / kLanes * kLanes;
+  const auto n = static_cast<std::size_t>(width_);
   stages_.assign(kStages * n, 0.0);
   y_.assign(n, 0.0);
   yNew_.assign(n, 0.0);
   yStage_.assign(n, 0.0);
+  error3_.assign(n, 0.0);
+  error5_.assign(n, 0.0);
+  linearMatrices_.clear();
+}
+
+void Dop853::PrepareLinearSteps() {
+  if (!linearMatrices_.empty()) return;
+  const std::size_t columns = static_cast<std::size_t>(width_) * static_cast<std::size_t>(dimension_);
+  linearMatrices_.resize(kLinearMatrices);
+  for (LinearMatrix& matrix : linearMatrices_) {
+    matrix.matrix.assign(static_cast<std::size_t>(dimension_) * dimension_, 0.0);
+    matrix.steps.resize(kLinearStepsPerMatrix);
+    for (LinearStep& step : matrix.steps) {
+      step.solution.assign(columns, 0.0);
+      step.error3.assign(columns, 0.0);
+      step.error5.assign(columns, 0.0);
+    }
+  }
 }
 
 void Dop853::PrepareStage(int stage, double h) {
-  const int n = dimension_;
+  const int n = width_;
   const double* y = y_.data();
   double* ys = yStage_.data();
   const double* k1 = Stage(0);
@@ -124,45 +160,54 @@ void Dop853::PrepareStage(int stage, double h) {
   const double* k11 = Stage(10);
   switch (stage) {
     case 1:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * a21 * k1[i];
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * a21 * Load(k1 + i));
       break;
     case 2:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a31 * k1[i] + a32 * k2[i]);
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * (a31 * Load(k1 + i) + a32 * Load(k2 + i)));
       break;
     case 3:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a41 * k1[i] + a43 * k3[i]);
+      for (int i = 0; i < n; i += kLanes) Store(ys + i, Load(y + i) + h * (a41 * Load(k1 + i) + a43 * Load(k3 + i)));
       break;
     case 4:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a51 * k1[i] + a53 * k3[i] + a54 * k4[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a51 * Load(k1 + i) + a53 * Load(k3 + i) + a54 * Load(k4 + i)));
       break;
     case 5:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a61 * k1[i] + a64 * k4[i] + a65 * k5[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a61 * Load(k1 + i) + a64 * Load(k4 + i) + a65 * Load(k5 + i)));
       break;
     case 6:
-      for (int i = 0; i < n; ++i) ys[i] = y[i] + h * (a71 * k1[i] + a74 * k4[i] + a75 * k5[i] + a76 * k6[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i,
+              Load(y + i) + h * (a71 * Load(k1 + i) + a74 * Load(k4 + i) + a75 * Load(k5 + i) + a76 * Load(k6 + i)));
       break;
     case 7:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a81 * k1[i] + a84 * k4[i] + a85 * k5[i] + a86 * k6[i] + a87 * k7[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a81 * Load(k1 + i) + a84 * Load(k4 + i) + a85 * Load(k5 + i) +
+                                         a86 * Load(k6 + i) + a87 * Load(k7 + i)));
       break;
     case 8:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a91 * k1[i] + a94 * k4[i] + a95 * k5[i] + a96 * k6[i] + a97 * k7[i] + a98 * k8[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a91 * Load(k1 + i) + a94 * Load(k4 + i) + a95 * Load(k5 + i) +
+                                         a96 * Load(k6 + i) + a97 * Load(k7 + i) + a98 * Load(k8 + i)));
       break;
     case 9:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a101 * k1[i] + a104 * k4[i] + a105 * k5[i] + a106 * k6[i] + a107 * k7[i] + a108 * k8[i] +
-                            a109 * k9[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i,
+              Load(y + i) + h * (a101 * Load(k1 + i) + a104 * Load(k4 + i) + a105 * Load(k5 + i) + a106 * Load(k6 + i) +
+                                 a107 * Load(k7 + i) + a108 * Load(k8 + i) + a109 * Load(k9 + i)));
       break;
     case 10:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a111 * k1[i] + a114 * k4[i] + a115 * k5[i] + a116 * k6[i] + a117 * k7[i] + a118 * k8[i] +
-                            a119 * k9[i] + a1110 * k10[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a111 * Load(k1 + i) + a114 * Load(k4 + i) + a115 * Load(k5 + i) +
+                                         a116 * Load(k6 + i) + a117 * Load(k7 + i) + a118 * Load(k8 + i) +
+                                         a119 * Load(k9 + i) + a1110 * Load(k10 + i)));
       break;
     case 11:
-      for (int i = 0; i < n; ++i)
-        ys[i] = y[i] + h * (a121 * k1[i] + a124 * k4[i] + a125 * k5[i] + a126 * k6[i] + a127 * k7[i] + a128 * k8[i] +
-                            a129 * k9[i] + a1210 * k10[i] + a1211 * k11[i]);
+      for (int i = 0; i < n; i += kLanes)
+        Store(ys + i, Load(y + i) + h * (a121 * Load(k1 + i) + a124 * Load(k4 + i) + a125 * Load(k5 + i) +
+                                         a126 * Load(k6 + i) + a127 * Load(k7 + i) + a128 * Load(k8 + i) +
+                                         a129 * Load(k9 + i) + a1210 * Load(k10 + i) + a1211 * Load(k11 + i)));
       break;
     default:
       break;
@@ -170,7 +215,6 @@ void Dop853::PrepareStage(int stage, double h) {
 }
 
 double Dop853::FinishStep(double h, double tolerance) {
-  const int n = dimension_;
   const double* y = y_.data();
   const double* k1 = Stage(0);
   const double* k6 = Stage(5);
@@ -181,22 +225,183 @@ double Dop853::FinishStep(double h, double tolerance) {
   const double* k11 = Stage(10);
   const double* k12 = Stage(11);
   double* yNew = yNew_.data();
+  for (int i = 0; i < width_; i += kLanes) {
+    const Lanes sum = b1 * Load(k1 + i) + b6 * Load(k6 + i) + b7 * Load(k7 + i) + b8 * Load(k8 + i) +
+                      b9 * Load(k9 + i) + b10 * Load(k10 + i) + b11 * Load(k11 + i) + b12 * Load(k12 + i);
+    Store(yNew + i, Load(y + i) + h * sum);
+    Store(error3_.data() + i, sum - bhh1 * Load(k1 + i) - bhh2 * Load(k9 + i) - bhh3 * Load(k12 + i));
+    Store(error5_.data() + i, er1 * Load(k1 + i) + er6 * Load(k6 + i) + er7 * Load(k7 + i) + er8 * Load(k8 + i) +
+                                  er9 * Load(k9 + i) + er10 * Load(k10 + i) + er11 * Load(k11 + i) +
+                                  er12 * Load(k12 + i));
+  }
+  return ErrorNorm(h, tolerance);
+}
+
+double Dop853::ErrorNorm(double h, double tolerance) {
+  const double* y = y_.data();
+  const double* yNew = yNew_.data();
+  for (int i = 0; i < width_; i += kLanes) {
+    const Lanes old = Load(y + i);
+    const Lanes fresh = Load(yNew + i);
+    const Lanes oldMagnitude = old < 0.0 ? -old : old;
+    const Lanes freshMagnitude = fresh < 0.0 ? -fresh : fresh;
+    const Lanes scale = tolerance + tolerance * (oldMagnitude < freshMagnitude ? freshMagnitude : oldMagnitude);
+    const Lanes e3 = Load(error3_.data() + i) / scale;
+    const Lanes e5 = Load(error5_.data() + i) / scale;
+    Store(error3_.data() + i, e3 * e3);
+    Store(error5_.data() + i, e5 * e5);
+  }
+  // Summed in component order.
   double error5 = 0.0;
   double error3 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double sum =
-        b1 * k1[i] + b6 * k6[i] + b7 * k7[i] + b8 * k8[i] + b9 * k9[i] + b10 * k10[i] + b11 * k11[i] + b12 * k12[i];
-    yNew[i] = y[i] + h * sum;
-    const double scale = tolerance + tolerance * std::max(std::fabs(y[i]), std::fabs(yNew[i]));
-    const double e3 = sum - bhh1 * k1[i] - bhh2 * k9[i] - bhh3 * k12[i];
-    const double e5 = er1 * k1[i] + er6 * k6[i] + er7 * k7[i] + er8 * k8[i] + er9 * k9[i] + er10 * k10[i] +
-                      er11 * k11[i] + er12 * k12[i];
-    error3 += (e3 / scale) * (e3 / scale);
-    error5 += (e5 / scale) * (e5 / scale);
+  for (int i = 0; i < dimension_; ++i) {
+    error3 += error3_[static_cast<std::size_t>(i)];
+    error5 += error5_[static_cast<std::size_t>(i)];
   }
   double denominator = error5 + 0.01 * error3;
   if (denominator <= 0.0) denominator = 1.0;
-  return std::fabs(h) * error5 * std::sqrt(1.0 / (n * denominator));
+  return std::fabs(h) * error5 * std::sqrt(1.0 / (dimension_ * denominator));
+}
+
+Dop853::Outcome Dop853::IntegrateLinear(const double* matrix, double tStart, double tEnd, double* y, double firstStep,
+                                        double tolerance, int retryLimit) {
+  const int n = dimension_;
+  if (n > kMaxLinearDimension) {
+    return Integrate(
+        [matrix, n](double, const double* values, double* dydt) {
+          for (int i = 0; i < n; ++i) {
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j) sum += matrix[static_cast<std::size_t>(i) * n + j] * values[j];
+            dydt[i] = sum;
+          }
+        },
+        tStart, tEnd, y, firstStep, tolerance, retryLimit);
+  }
+  // Made at the first linear interval of a dimension, kept for the others.
+  PrepareLinearSteps();
+  LinearMatrix& steps = LinearMatrixFor(matrix);
+  statistics_ = Statistics{};
+  std::copy(y, y + n, y_.begin());
+  return Run(
+      [&](double, double h) {
+        ++statistics_.evaluations;
+        return LinearTrialStep(LinearStepFor(steps, h), h, tolerance);
+      },
+      [](double) {}, tStart, tEnd, y, firstStep, retryLimit);
+}
+
+Dop853::LinearMatrix& Dop853::LinearMatrixFor(const double* matrix) {
+  ++linearUses_;
+  const std::size_t bytes = static_cast<std::size_t>(dimension_) * dimension_ * sizeof(double);
+  LinearMatrix* oldest = &linearMatrices_.front();
+  for (LinearMatrix& candidate : linearMatrices_) {
+    if (candidate.filled && std::memcmp(candidate.matrix.data(), matrix, bytes) == 0) {
+      candidate.lastUse = linearUses_;
+      return candidate;
+    }
+    if (candidate.lastUse < oldest->lastUse) oldest = &candidate;
+  }
+  std::memcpy(oldest->matrix.data(), matrix, bytes);
+  oldest->filled = true;
+  oldest->lastUse = linearUses_;
+  for (LinearStep& step : oldest->steps) step.filled = false;
+  return *oldest;
+}
+
+Dop853::LinearStep& Dop853::LinearStepFor(LinearMatrix& matrix, double h) {
+  ++linearUses_;
+  LinearStep* oldest = &matrix.steps.front();
+  for (LinearStep& step : matrix.steps) {
+    if (step.filled && step.h == h) {
+      step.lastUse = linearUses_;
+      return step;
+    }
+    if (step.lastUse < oldest->lastUse) oldest = &step;
+  }
+  BuildLinearStep(matrix.matrix.data(), h, *oldest);
+  oldest->h = h;
+  oldest->filled = true;
+  oldest->lastUse = linearUses_;
+  return *oldest;
+}
+
+void Dop853::BuildLinearStep(const double* matrix, double h, LinearStep& step) {
+  // The stages of a step from each unit vector, with the coefficients of the stage arithmetic above.
+  static constexpr double kA[kStages][kStages - 1] = {
+      {},
+      {a21},
+      {a31, a32},
+      {a41, 0, a43},
+      {a51, 0, a53, a54},
+      {a61, 0, 0, a64, a65},
+      {a71, 0, 0, a74, a75, a76},
+      {a81, 0, 0, a84, a85, a86, a87},
+      {a91, 0, 0, a94, a95, a96, a97, a98},
+      {a101, 0, 0, a104, a105, a106, a107, a108, a109},
+      {a111, 0, 0, a114, a115, a116, a117, a118, a119, a1110},
+      {a121, 0, 0, a124, a125, a126, a127, a128, a129, a1210, a1211},
+  };
+  static constexpr double kB[kStages] = {b1, 0, 0, 0, 0, b6, b7, b8, b9, b10, b11, b12};
+  static constexpr double kE3[kStages] = {b1 - bhh1, 0, 0, 0, 0, b6, b7, b8, b9 - bhh2, b10, b11, b12 - bhh3};
+  static constexpr double kE5[kStages] = {er1, 0, 0, 0, 0, er6, er7, er8, er9, er10, er11, er12};
+  const int n = dimension_;
+  const auto multiply = [matrix, n](const double* values, double* product) {
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += matrix[static_cast<std::size_t>(i) * n + j] * values[j];
+      product[i] = sum;
+    }
+  };
+  for (int column = 0; column < n; ++column) {
+    double* argument = yStage_.data();
+    std::fill(yStage_.begin(), yStage_.end(), 0.0);
+    argument[column] = 1.0;
+    multiply(argument, Stage(0));
+    for (int stage = 1; stage < kStages; ++stage) {
+      for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < stage; ++j) sum += kA[stage][j] * Stage(j)[i];
+        argument[i] = (i == column ? 1.0 : 0.0) + h * sum;
+      }
+      multiply(argument, Stage(stage));
+    }
+    double* solution = step.solution.data() + static_cast<std::size_t>(column) * width_;
+    double* error3 = step.error3.data() + static_cast<std::size_t>(column) * width_;
+    double* error5 = step.error5.data() + static_cast<std::size_t>(column) * width_;
+    for (int i = 0; i < n; ++i) {
+      double b = 0.0;
+      double e3 = 0.0;
+      double e5 = 0.0;
+      for (int j = 0; j < kStages; ++j) {
+        b += kB[j] * Stage(j)[i];
+        e3 += kE3[j] * Stage(j)[i];
+        e5 += kE5[j] * Stage(j)[i];
+      }
+      solution[i] = b;
+      error3[i] = e3;
+      error5[i] = e5;
+    }
+  }
+}
+
+double Dop853::LinearTrialStep(const LinearStep& step, double h, double tolerance) {
+  const double* y = y_.data();
+  double* yNew = yNew_.data();
+  for (int i = 0; i < width_; i += kLanes) {
+    Lanes sum = {};
+    Lanes e3 = {};
+    Lanes e5 = {};
+    for (int j = 0; j < dimension_; ++j) {
+      const std::size_t column = static_cast<std::size_t>(j) * width_ + i;
+      sum += Load(step.solution.data() + column) * y[j];
+      e3 += Load(step.error3.data() + column) * y[j];
+      e5 += Load(step.error5.data() + column) * y[j];
+    }
+    Store(yNew + i, Load(y + i) + h * sum);
+    Store(error3_.data() + i, e3);
+    Store(error5_.data() + i, e5);
+  }
+  return ErrorNorm(h, tolerance);
 }
 
 double Dop853::LimitedStepScale(double error) {

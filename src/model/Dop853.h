@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Explicit Runge-Kutta method of order 8 with embedded error estimators of orders 5 and 3 (Dormand and
@@ -34,9 +35,52 @@ class Dop853 {
   Outcome Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep, double tolerance,
                     int retryLimit);
 
+  // As Integrate for dy/dt = matrix y, the matrix (Dimension() rows of Dimension() values; row i gives
+  // dy_i/dt) fixed over the interval. Such a step is linear in y: the solution and both error estimates of a
+  // step of size h are matrices applied to y, worked out once for each matrix and step size and kept, so a
+  // step costs three matrix products. The same method, error norm and step control; the values agree with
+  // Integrate's to rounding. Dimensions above kMaxLinearDimension go through Integrate.
+  Outcome IntegrateLinear(const double* matrix, double tStart, double tEnd, double* y, double firstStep,
+                          double tolerance, int retryLimit);
+  static constexpr int kMaxLinearDimension = 16;
+  // Kept: the steps of this many matrices (voltages), this many step sizes each (the first step, six times
+  // it, the remainders up to the end of the interval, and after rejections).
+  static constexpr int kLinearMatrices = 4;
+  static constexpr int kLinearStepsPerMatrix = 16;
+  // Makes the room for the kept steps of the present dimension; otherwise the first IntegrateLinear does.
+  void PrepareLinearSteps();
+
   const Statistics& LastStatistics() const { return statistics_; }
 
  private:
+  // The matrices of one linear step, each Dimension() columns of width_ values.
+  struct LinearStep {
+    double h = 0.0;
+    bool filled = false;
+    std::uint64_t lastUse = 0;
+    std::vector<double> solution;  // y_new = y + h * solution y
+    std::vector<double> error3;
+    std::vector<double> error5;
+  };
+  struct LinearMatrix {
+    bool filled = false;
+    std::uint64_t lastUse = 0;
+    std::vector<double> matrix;
+    std::vector<LinearStep> steps;
+  };
+
+  // The accept/reject loop over trial steps from y_: trial(t, h) leaves the step in yNew_ and returns its
+  // scaled error, accepted(t) follows an accepted step ending at t.
+  template <typename Trial, typename Accepted>
+  Outcome Run(Trial&& trial, Accepted&& accepted, double tStart, double tEnd, double* y, double firstStep,
+              int retryLimit);
+  LinearMatrix& LinearMatrixFor(const double* matrix);
+  LinearStep& LinearStepFor(LinearMatrix& matrix, double h);
+  void BuildLinearStep(const double* matrix, double h, LinearStep& step);
+  double LinearTrialStep(const LinearStep& step, double h, double tolerance);
+  // The scaled error of a step from y_ to yNew_ with the error estimates in error3_ and error5_ (unscaled).
+  double ErrorNorm(double h, double tolerance);
+
   static constexpr int kStages = 12;
   static constexpr double kMinScale = 0.333;
   static constexpr double kMaxScale = 6.0;
@@ -55,14 +99,22 @@ class Dop853 {
   static double StepScale(double error);
   // StepScale limited to kMinScale ... kMaxScale; kMaxScale for an error of 0.
   static double LimitedStepScale(double error);
-  double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
-  const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * dimension_; }
+  double* Stage(int index) { return stages_.data() + static_cast<std::size_t>(index) * width_; }
+  const double* Stage(int index) const { return stages_.data() + static_cast<std::size_t>(index) * width_; }
 
+  // Rows are padded with zeros to a multiple of kLanes values, so that the stage arithmetic works on whole
+  // groups of lanes; the padding takes no part in the error norm.
+  static constexpr int kLanes = 2;
   int dimension_ = 0;
-  std::vector<double> stages_;  // k1 ... k12, one row of dimension_ values each
+  int width_ = 0;
+  std::vector<double> stages_;  // k1 ... k12, one row of width_ values each
   std::vector<double> y_;
   std::vector<double> yNew_;
   std::vector<double> yStage_;
+  std::vector<double> error3_;  // the error estimates, by component
+  std::vector<double> error5_;
+  std::vector<LinearMatrix> linearMatrices_;
+  std::uint64_t linearUses_ = 0;
   Statistics statistics_;
 };
 
@@ -80,16 +132,26 @@ template <typename RightHandSide>
 Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep,
                                   double tolerance, int retryLimit) {
   statistics_ = Statistics{};
+  std::copy(y, y + dimension_, y_.begin());
+  f(tStart, static_cast<const double*>(y_.data()), Stage(0));
+  statistics_.evaluations = 1;
+  return Run([&](double t, double h) { return TrialStep(f, t, h, tolerance); },
+             [&](double t) {
+               // The derivative at the end of an accepted step is the first stage of the next one.
+               f(t, static_cast<const double*>(yNew_.data()), Stage(0));
+               ++statistics_.evaluations;
+             },
+             tStart, tEnd, y, firstStep, retryLimit);
+}
+
+template <typename Trial, typename Accepted>
+Dop853::Outcome Dop853::Run(Trial&& trial, Accepted&& accepted, double tStart, double tEnd, double* y, double firstStep,
+                            int retryLimit) {
   const int n = dimension_;
   if (retryLimit < 0) retryLimit = 0;
-  std::copy(y, y + n, y_.begin());
-
   double t = tStart;
   double h = firstStep;
   bool afterRejection = false;
-  f(t, static_cast<const double*>(y_.data()), Stage(0));
-  statistics_.evaluations = 1;
-
   for (int step = 0; step < kMaxSteps; ++step) {
     bool last = false;
     if (t + kLastStepSlack * h - tEnd > 0.0) {
@@ -98,19 +160,17 @@ Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd,
     }
     double hTrial = h;
     for (int retries = 0;; ++retries) {
-      const double error = TrialStep(f, t, hTrial, tolerance);
+      const double error = trial(t, hTrial);
       if (error <= 1.0) {
         const double scale = LimitedStepScale(error);
         t = last ? tEnd : t + hTrial;
-        // The derivative at the end of an accepted step is the first stage of the next one.
-        f(t, static_cast<const double*>(yNew_.data()), Stage(0));
-        ++statistics_.evaluations;
+        accepted(t);
         ++statistics_.acceptedSteps;
         y_.swap(yNew_);
         h = afterRejection ? hTrial * std::min(scale, 1.0) : hTrial * scale;
         afterRejection = false;
         if (last) {
-          std::copy(y_.begin(), y_.end(), y);
+          std::copy(y_.begin(), y_.begin() + n, y);
           return Outcome::Reached;
         }
         break;

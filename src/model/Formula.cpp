@@ -1,14 +1,15 @@
 #include "model/Formula.h"
 
+#include "model/ExpressionTrees.h"
 #include "model/FunctionParser.h"
 
 Formula::Formula(const Formula& other)
-    : text(other.text), tree_(FunctionParser::CloneTree(other.tree_.get())), program_(other.program_) {}
+    : text(other.text), tree_(ExpressionTrees::CloneTree(other.tree_.get())), program_(other.program_) {}
 
 Formula& Formula::operator=(const Formula& other) {
   if (this != &other) {
     text = other.text;
-    tree_ = FunctionParser::CloneTree(other.tree_.get());
+    tree_ = ExpressionTrees::CloneTree(other.tree_.get());
     program_ = other.program_;
   }
   return *this;
@@ -33,5 +34,5 @@ bool Formula::Assign(const std::string& newText, HostPort& host) {
 }
 
 double Formula::EvaluateTree(const EvaluationContext& context, double x, int callDepth) const {
-  return tree_ ? FunctionParser::EvaluateAt(tree_.get(), context, x, callDepth) : 0.0;
+  return tree_ ? ExpressionTrees::EvaluateAt(tree_.get(), context, x, callDepth) : 0.0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/HostPort.h"
+#include "model/ExpressionTrees.h"
 #include "model/Model.h"
 #include "model/ModelKinetics.h"
 #include "model/StochasticSimulation.h"
@@ -46,6 +47,11 @@ void IntegrationJob::CompileLeak(const std::string& leakText) {
     if (!leak.Compile(host_)) host_.Alert("ERROROOR PARSING 0");
   }
   leak_ = std::move(leak);
+  leakKnown_ = false;
+  // A user function may read the variables too.
+  leakUsesVariables_ = ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::VariableRef) ||
+                       ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::FunctionCall);
+  leakConstant_ = !leakUsesVariables_ && !ExpressionTrees::Contains(leak_.Tree(), ExpressionNode::Kind::Argument);
 }
 
 void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension) {
@@ -72,12 +78,18 @@ bool IntegrationJob::PrepareIntegration(double totalS, double dtS, StimulusFunct
     return false;
   }
   SetUpJob(totalS, dtS, stimulus, Mode::Plain, dimension);
+  if (linearSteps_) integrator_.PrepareLinearSteps();
   return true;
 }
 
 bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                    int channelCount, double rsMOhm, double cmPf,
                                                    const std::string& leakText) {
+  return PrepareCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText, Mode::Circuit);
+}
+
+bool IntegrationJob::PrepareCircuit(double totalS, double dtS, StimulusFunction stimulus, int channelCount,
+                                    double rsMOhm, double cmPf, const std::string& leakText, Mode mode) {
   if (!CheckPreparation(totalS, dtS, "numericall integrate")) return false;
   // Rs * Cm is the time constant of the membrane; zero would divide by zero in every evaluation.
   if (!(rsMOhm > 0.0) || !(cmPf > 0.0)) {
@@ -93,25 +105,31 @@ bool IntegrationJob::PrepareIntegrationWithCircuit(double totalS, double dtS, St
     host_.Alert("Could not initialize RungeKutta");
     return false;
   }
-  SetUpJob(totalS, dtS, stimulus, Mode::Circuit, clusters + 1);
+  // With the stochastic channels only Vm is integrated.
+  SetUpJob(totalS, dtS, stimulus, mode, mode == Mode::StochasticCircuit ? 1 : clusters + 1);
   return true;
 }
 
 bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, StimulusFunction stimulus,
                                                   int channelCount, double rsMOhm, double cmPf,
                                                   const std::string& leakText, double startVoltageMv) {
-  if (!PrepareIntegrationWithCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText)) return false;
+  if (!PrepareCircuit(totalS, dtS, stimulus, channelCount, rsMOhm, cmPf, leakText, Mode::StochasticCircuit))
+    return false;
   mode_ = Mode::None;
   if (!stochastic_.PrepareStochastic(startVoltageMv, channelCount, dtS)) return false;
-  dimension_ = 1;
-  integrator_.SetDimension(1);
   mode_ = Mode::StochasticCircuit;
   return true;
 }
 
-double IntegrationJob::LeakCurrent(double membraneVoltageMv) const {
+double IntegrationJob::LeakCurrent(double membraneVoltageMv, bool setVariables) {
+  // A function of the voltage alone (and of the variables at it): the same voltage gives the same value.
+  if (leakKnown_ && (leakConstant_ || membraneVoltageMv == leakVoltageMv_)) return leakPa_;
+  if (setVariables) kinetics_.SetVariablesOnly(membraneVoltageMv);
   const Model& model = kinetics_.GetModel();
-  return leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
+  leakPa_ = leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));
+  leakVoltageMv_ = membraneVoltageMv;
+  leakKnown_ = true;
+  return leakPa_;
 }
 
 void IntegrationJob::PlainDerivatives(double t, const double* y, double* dydt) {
@@ -127,8 +145,7 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
   const int clusters = dimension_ - 1;
   const double vm = y[clusters];
   kinetics_.EnsureVoltage(vm, false);
-  kinetics_.ClusterDerivatives(y, dydt);
-  const double channel = kinetics_.OccupancyCurrent(y);
+  const double channel = kinetics_.DerivativesAndCurrent(y, dydt);
   const double leak = LeakCurrent(vm);
   const double membrane = channel * channelCount_ * 1e-9 + leak * 1e-9;
   const double command = stimulus_.At(t);
@@ -139,10 +156,10 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
 }
 
 double IntegrationJob::StochasticChannelCurrent(double timeS, double membraneVoltageMv) {
-  double index = std::floor(timeS / dtS_);
-  if (!(index > 0.0)) index = 0.0;
-  if (index > sampleCount_ - 1) index = sampleCount_ - 1;
-  const int k = static_cast<int>(index);
+  // The integer part of t / dt limited to 0 ... n - 1 (truncation is the floor for the positive values).
+  const double position = timeS / dtS_;
+  const int last = sampleCount_ - 1;
+  const int k = !(position > 0.0) ? 0 : (position < last ? static_cast<int>(position) : last);
   const int slot = k % kRecentSamples;
   if (stochastic_.StepCounter() < k) {
     recentCurrent_[slot] = stochastic_.StochasticStep(membraneVoltageMv);
@@ -153,9 +170,8 @@ double IntegrationJob::StochasticChannelCurrent(double timeS, double membraneVol
 
 void IntegrationJob::StochasticCircuitDerivatives(double t, const double* y, double* dydt) {
   const double vm = y[0];
-  // Only the variables matter here (for the leak); the stochastic step evaluates the rest at vm itself.
-  kinetics_.SetVariablesOnly(vm);
-  const double leak = LeakCurrent(vm);
+  // The leak needs the variables at vm; the stochastic step evaluates the rest at vm itself.
+  const double leak = LeakCurrent(vm, leakUsesVariables_);
   const double channel = StochasticChannelCurrent(t, vm);
   const double membrane = channel * 1e-9 + leak * 1e-9;
   const double command = stimulus_.At(t);
@@ -177,9 +193,14 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
   if (stimulus_.ConstantOver(start, end, voltage)) {
     // Every evaluation would set the same voltage again: set it once.
     kinetics_.EnsureVoltage(voltage, false);
-    lastOutcome_ = integrator_.Integrate(
-        [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start, end, y,
-        dtS_ / 10, tolerance_, retryLimit_);
+    if (linearSteps_) {
+      lastOutcome_ =
+          integrator_.IntegrateLinear(kinetics_.GeneratorMatrix(), start, end, y, dtS_ / 10, tolerance_, retryLimit_);
+    } else {
+      lastOutcome_ = integrator_.Integrate(
+          [this](double, const double* values, double* dydt) { ConstantVoltageDerivatives(values, dydt); }, start, end,
+          y, dtS_ / 10, tolerance_, retryLimit_);
+    }
   } else {
     lastOutcome_ = integrator_.Integrate(
         [this](double t, const double* values, double* dydt) { PlainDerivatives(t, values, dydt); }, start, end, y,
@@ -187,6 +208,7 @@ bool IntegrationJob::IntegrateStep(double* y, double& currentPa) {
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(stimulus_.At(timeS_), false);
+  kinetics_.PublishValues();
   currentPa = kinetics_.OccupancyCurrent(y);
   return true;
 }
@@ -208,6 +230,7 @@ bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs
   }
   timeS_ += dtS_;
   kinetics_.EnsureVoltage(y[dimension_ - 1], false);
+  kinetics_.PublishValues();
   outputs = latest_;
   return true;
 }

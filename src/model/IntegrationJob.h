@@ -33,6 +33,9 @@ class IntegrationJob {
   // Absolute and relative tolerance of the integrator, and how often a failing step is retried.
   void SetErrorTolerance(double tolerance) { tolerance_ = tolerance; }
   void SetRetryLimit(int retries) { retryLimit_ = retries; }
+  // Intervals at a constant command voltage without the circuit are linear: their steps can be kept as
+  // matrices (Dop853::IntegrateLinear) instead of being taken stage by stage. On by default.
+  void UseLinearSteps(bool on) { linearSteps_ = on; }
   double ErrorTolerance() const { return tolerance_; }
   int RetryLimit() const { return retryLimit_; }
 
@@ -61,9 +64,13 @@ class IntegrationJob {
   enum class Mode { None, Plain, Circuit, StochasticCircuit };
 
   bool CheckPreparation(double totalS, double dtS, const char* suffix);
+  bool PrepareCircuit(double totalS, double dtS, StimulusFunction stimulus, int channelCount, double rsMOhm,
+                      double cmPf, const std::string& leakText, Mode mode);
   void CompileLeak(const std::string& leakText);
   void SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension);
-  double LeakCurrent(double membraneVoltageMv) const;
+  // The leak needs the model's variables at the voltage: after the kinetics have been set to it, or with
+  // setVariables.
+  double LeakCurrent(double membraneVoltageMv, bool setVariables = false);
   double StochasticChannelCurrent(double timeS, double membraneVoltageMv);
 
   void PlainDerivatives(double t, const double* y, double* dydt);
@@ -79,6 +86,7 @@ class IntegrationJob {
 
   Mode mode_ = Mode::None;
   double tolerance_ = kDefaultErrorTolerance;
+  bool linearSteps_ = true;
   int retryLimit_ = kDefaultRetryLimit;
   double dtS_ = 0.0;
   double timeS_ = 0.0;
@@ -90,6 +98,11 @@ class IntegrationJob {
   double cmPf_ = 0.0;
   Formula leak_;
   bool leakMessageShown_ = false;
+  bool leakUsesVariables_ = false;
+  bool leakConstant_ = false;  // the same at every voltage
+  bool leakKnown_ = false;
+  double leakVoltageMv_ = 0.0;
+  double leakPa_ = 0.0;
   CircuitOutputs latest_;
   Dop853::Outcome lastOutcome_ = Dop853::Outcome::Reached;
 

@@ -10,6 +10,12 @@ MarkovSimulator::MarkovSimulator(Model& model, HostPort& host)
       stochastic_(kinetics_, random_),
       integration_(kinetics_, stochastic_, host) {}
 
+void MarkovSimulator::UseReferencePath(bool on) {
+  kinetics_.UseCompiledProgram(!on);
+  integration_.UseLinearSteps(!on);
+  stochastic_.UseStateCounts(!on);
+}
+
 bool MarkovSimulator::Equilibrate(int intervals, const std::atomic<bool>* stop) {
   IntegrationJob::CircuitOutputs outputs;
   for (int e = 0; e < intervals; ++e) {

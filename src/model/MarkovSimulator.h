@@ -55,6 +55,9 @@ class MarkovSimulator {
   // Sample i of the prepared sweep, for i = 0, 1, ... in order.
   SampleOutputs ComputeSample(int i);
   bool SweepPrepared() const { return sweepPrepared_; }
+  // The plain way of computing the same numbers, for comparison: every formula evaluated by itself, every
+  // integration step stage by stage. Set between sweeps.
+  void UseReferencePath(bool on);
 
   ModelKinetics& Kinetics() { return kinetics_; }
   IntegrationJob& Integration() { return integration_; }

@@ -2,7 +2,217 @@
 
 #include <libalglib/linalg.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/HostPort.h"
+
+namespace {
+
+// Below this reciprocal condition number ALGLIB's inverse reports failure.
+constexpr double kRefusedCondition = 1e-75;
+constexpr int kSmall = MarkovWorkspace::kInPlaceStates;
+
+// The reciprocal condition numbers in the 1- and infinity-norms of a matrix and its inverse are both at
+// least kRefusedCondition.
+bool Conditioned(double normA1, double normAInf, double normInverse1, double normInverseInf) {
+  if (!std::isfinite(normInverse1) || !std::isfinite(normInverseInf)) return false;
+  return !(1.0 / (normA1 * normInverse1) < kRefusedCondition || 1.0 / (normAInf * normInverseInf) < kRefusedCondition);
+}
+
+// Gauss-Jordan elimination with partial pivoting on [A | I] in scratch (m rows of 2m), rows reached
+// through pointers; the inverse replaces the m x m row-major matrix.
+bool Invert(double* matrix, int m, double* scratch) {
+  const int width = 2 * m;
+  double* rows[kSmall];
+  double normA1 = 0.0;
+  double normAInf = 0.0;
+  double columnSums[kSmall] = {};
+  for (int j = 0; j < m; ++j) {
+    double* row = scratch + static_cast<std::size_t>(j) * width;
+    rows[j] = row;
+    const double* source = matrix + static_cast<std::size_t>(j) * m;
+    double rowSum = 0.0;
+    for (int i = 0; i < m; ++i) {
+      const double value = source[i];
+      if (!std::isfinite(value)) return false;
+      row[i] = value;
+      row[m + i] = i == j ? 1.0 : 0.0;
+      rowSum += std::fabs(value);
+      columnSums[i] += std::fabs(value);
+    }
+    normAInf = std::max(normAInf, rowSum);
+  }
+  for (int i = 0; i < m; ++i) normA1 = std::max(normA1, columnSums[i]);
+  for (int column = 0; column < m; ++column) {
+    int pivot = column;
+    double largest = std::fabs(rows[column][column]);
+    for (int row = column + 1; row < m; ++row) {
+      const double magnitude = std::fabs(rows[row][column]);
+      if (magnitude > largest) {
+        largest = magnitude;
+        pivot = row;
+      }
+    }
+    if (largest == 0.0) return false;
+    std::swap(rows[pivot], rows[column]);
+    double* pivotRow = rows[column];
+    const double scale = 1.0 / pivotRow[column];
+    for (int i = column; i < width; ++i) pivotRow[i] *= scale;
+    for (int row = 0; row < m; ++row) {
+      double* target = rows[row];
+      const double factor = target[column];
+      if (row == column || factor == 0.0) continue;
+      for (int i = column; i < width; ++i) target[i] -= factor * pivotRow[i];
+    }
+  }
+  double normInverse1 = 0.0;
+  double normInverseInf = 0.0;
+  for (int i = 0; i < m; ++i) columnSums[i] = 0.0;
+  for (int j = 0; j < m; ++j) {
+    const double* inverse = rows[j] + m;
+    double* target = matrix + static_cast<std::size_t>(j) * m;
+    double rowSum = 0.0;
+    for (int i = 0; i < m; ++i) {
+      target[i] = inverse[i];
+      rowSum += std::fabs(inverse[i]);
+      columnSums[i] += std::fabs(inverse[i]);
+    }
+    normInverseInf = std::max(normInverseInf, rowSum);
+  }
+  for (int i = 0; i < m; ++i) normInverse1 = std::max(normInverse1, columnSums[i]);
+  return Conditioned(normA1, normAInf, normInverse1, normInverseInf);
+}
+
+// The same for a size fixed at compile time (the clusters of fast-equilibrium states have a few states):
+// every loop has a fixed length, so the compiler lays them out in full and keeps [A | I] in registers.
+template <int M>
+bool InvertFixed(double* matrix) {
+  constexpr int kWidth = 2 * M;
+  double a[M][kWidth];
+  double normA1 = 0.0;
+  double normAInf = 0.0;
+  bool finite = true;
+#pragma GCC unroll 16
+  for (int j = 0; j < M; ++j) {
+    double rowSum = 0.0;
+#pragma GCC unroll 16
+    for (int i = 0; i < M; ++i) {
+      const double value = matrix[j * M + i];
+      finite = finite && std::isfinite(value);
+      a[j][i] = value;
+      a[j][M + i] = i == j ? 1.0 : 0.0;
+      rowSum += std::fabs(value);
+    }
+    normAInf = std::max(normAInf, rowSum);
+  }
+  if (!finite) return false;
+#pragma GCC unroll 16
+  for (int i = 0; i < M; ++i) {
+    double columnSum = 0.0;
+#pragma GCC unroll 16
+    for (int j = 0; j < M; ++j) columnSum += std::fabs(a[j][i]);
+    normA1 = std::max(normA1, columnSum);
+  }
+#pragma GCC unroll 16
+  for (int column = 0; column < M; ++column) {
+    int pivot = column;
+    double largest = std::fabs(a[column][column]);
+#pragma GCC unroll 16
+    for (int row = column + 1; row < M; ++row) {
+      const double magnitude = std::fabs(a[row][column]);
+      if (magnitude > largest) {
+        largest = magnitude;
+        pivot = row;
+      }
+    }
+    if (largest == 0.0) return false;
+    if (pivot != column) {
+#pragma GCC unroll 32
+      for (int i = 0; i < kWidth; ++i) std::swap(a[pivot][i], a[column][i]);
+    }
+    const double scale = 1.0 / a[column][column];
+#pragma GCC unroll 32
+    for (int i = column; i < kWidth; ++i) a[column][i] *= scale;
+#pragma GCC unroll 16
+    for (int row = 0; row < M; ++row) {
+      const double factor = a[row][column];
+      if (row == column || factor == 0.0) continue;
+#pragma GCC unroll 32
+      for (int i = column; i < kWidth; ++i) a[row][i] -= factor * a[column][i];
+    }
+  }
+  double normInverse1 = 0.0;
+  double normInverseInf = 0.0;
+#pragma GCC unroll 16
+  for (int j = 0; j < M; ++j) {
+    double rowSum = 0.0;
+#pragma GCC unroll 16
+    for (int i = 0; i < M; ++i) {
+      matrix[j * M + i] = a[j][M + i];
+      rowSum += std::fabs(a[j][M + i]);
+    }
+    normInverseInf = std::max(normInverseInf, rowSum);
+  }
+#pragma GCC unroll 16
+  for (int i = 0; i < M; ++i) {
+    double columnSum = 0.0;
+#pragma GCC unroll 16
+    for (int j = 0; j < M; ++j) columnSum += std::fabs(a[j][M + i]);
+    normInverse1 = std::max(normInverse1, columnSum);
+  }
+  return Conditioned(normA1, normAInf, normInverse1, normInverseInf);
+}
+
+template <int M>
+bool InvertSized(double* matrix, int m, double* scratch) {
+  if constexpr (M > 0) {
+    return InvertFixed<M>(matrix);
+  } else {
+    return Invert(matrix, m, scratch);
+  }
+}
+
+// The steady state of n <= kSmall states from their rates (n x n, row = from): the reduced generator is
+// built into reduced ((n-1) x (n-1)), inverted in place with scratch, and applied to the right side.
+template <int N>
+bool SmallSteadyState(const double* rates, int runtimeN, double* reduced, double* scratch, double* p) {
+  const int n = N > 0 ? N : runtimeN;
+  const int last = n - 1;
+  // Generator A[j][i] = k(i -> j) for i != j, A[j][j] = -(flow out of j).
+  double outflow[kSmall];
+  for (int j = 0; j < n; ++j) {
+    const double* row = rates + static_cast<std::size_t>(j) * n;
+    double out = 0.0;
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i)
+      if (i != j) out += row[i];
+    outflow[j] = out;
+  }
+  double rightSide[kSmall];
+  for (int j = 0; j < last; ++j) {
+    const double toLast = rates[static_cast<std::size_t>(last) * n + j];
+    double* row = reduced + static_cast<std::size_t>(j) * last;
+#pragma GCC unroll 16
+    for (int i = 0; i < last; ++i)
+      row[i] = (i == j ? -outflow[j] : rates[static_cast<std::size_t>(i) * n + j]) - toLast;
+    rightSide[j] = -toLast;
+  }
+  if (!InvertSized<(N > 0 ? N - 1 : 0)>(reduced, last, scratch)) return false;
+  double sum = 0.0;
+  for (int j = 0; j < last; ++j) {
+    const double* row = reduced + static_cast<std::size_t>(j) * last;
+    double value = 0.0;
+#pragma GCC unroll 16
+    for (int i = 0; i < last; ++i) value += row[i] * rightSide[i];
+    p[j] = value;
+    sum += value;
+  }
+  p[last] = 1.0 - sum;
+  return true;
+}
+
+}  // namespace
 
 bool MarkovWorkspace::InitMarkov(int n, HostPort& host) {
   if (n <= 1) {
@@ -17,10 +227,15 @@ bool MarkovWorkspace::InitMarkov(int n, HostPort& host) {
   size_ = n;
   const auto count = static_cast<std::size_t>(n);
   rates_.assign(count * count, 0.0);
-  outflow_.assign(count, 0.0);
-  reduced_.setlength(n - 1, n - 1);
-  rightSide_.assign(count - 1, 0.0);
   result_.assign(count, 0.0);
+  if (n <= kInPlaceStates) {
+    small_.assign((count - 1) * (count - 1), 0.0);
+    scratch_.assign((count - 1) * (count - 1) * 2, 0.0);
+  } else {
+    outflow_.assign(count, 0.0);
+    reduced_.setlength(n - 1, n - 1);
+    rightSide_.assign(count - 1, 0.0);
+  }
   return true;
 }
 
@@ -29,8 +244,31 @@ void MarkovWorkspace::ClearRates() { std::fill(rates_.begin(), rates_.end(), 0.0
 bool MarkovWorkspace::SolveSteadyState(double* p) {
   const int n = size_;
   if (n < 2) return false;
+  if (n <= kInPlaceStates) {
+    // The result goes to p only when the inversion worked.
+    double* result = result_.data();
+    bool solved = false;
+    switch (n) {
+      case 2:
+        solved = SmallSteadyState<2>(rates_.data(), n, small_.data(), scratch_.data(), result);
+        break;
+      case 3:
+        solved = SmallSteadyState<3>(rates_.data(), n, small_.data(), scratch_.data(), result);
+        break;
+      case 4:
+        solved = SmallSteadyState<4>(rates_.data(), n, small_.data(), scratch_.data(), result);
+        break;
+      case 5:
+        solved = SmallSteadyState<5>(rates_.data(), n, small_.data(), scratch_.data(), result);
+        break;
+      default:
+        solved = SmallSteadyState<0>(rates_.data(), n, small_.data(), scratch_.data(), result);
+        break;
+    }
+    if (solved) std::copy(result_.begin(), result_.end(), p);
+    return solved;
+  }
   const int last = n - 1;
-  // Generator A[j][i] = k(i -> j) for i != j, A[j][j] = -(flow out of j).
   for (int j = 0; j < n; ++j) {
     double out = 0.0;
     for (int i = 0; i < n; ++i)
@@ -61,4 +299,19 @@ bool MarkovWorkspace::SolveSteadyState(double* p) {
   result_[last] = 1.0 - sum;
   std::copy(result_.begin(), result_.end(), p);
   return true;
+}
+
+bool MarkovWorkspace::InvertInPlace(double* matrix, int m, double* scratch) {
+  switch (m) {
+    case 1:
+      return InvertFixed<1>(matrix);
+    case 2:
+      return InvertFixed<2>(matrix);
+    case 3:
+      return InvertFixed<3>(matrix);
+    case 4:
+      return InvertFixed<4>(matrix);
+    default:
+      return Invert(matrix, m, scratch);
+  }
 }

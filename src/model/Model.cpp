@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/HostPort.h"
+#include "model/ExpressionTrees.h"
 #include "model/FunctionParser.h"
-#include "model/ModelText.h"
 #include "model/TextScan.h"
 
 namespace {
@@ -386,13 +386,13 @@ void Model::Update() {
 
 bool Model::CheckModelReferences() {
   std::array<bool, kMaxVariables> usable{};
-  FunctionParser::ReferenceLimits limits;
+  ExpressionTrees::ReferenceLimits limits;
   limits.parameterCount = kParameterCount;
   limits.probabilityCount = NumberOfStates();
   limits.rateCount = NumberOfStates();
   limits.functionCount = NumberOfFunctions();
   const auto valid = [&](const Formula& formula) {
-    return FunctionParser::CheckReferences(formula.Tree(), usable.data(), kMaxVariables, limits);
+    return ExpressionTrees::CheckReferences(formula.Tree(), usable.data(), kMaxVariables, limits);
   };
 
   for (int k = 0; k < NumberOfVariables(); ++k) {
@@ -442,7 +442,7 @@ bool Model::CheckFunctionCalls() {
     }
     mark = Mark::Visiting;
     int deepest = 0;
-    FunctionParser::ForEachFunctionCall(functions_[static_cast<std::size_t>(f)].Tree(), [&](int callee) {
+    ExpressionTrees::ForEachFunctionCall(functions_[static_cast<std::size_t>(f)].Tree(), [&](int callee) {
       if (!cyclic && callee >= 0 && callee < count) deepest = std::max(deepest, self(self, callee));
     });
     mark = Mark::Done;
@@ -458,7 +458,7 @@ bool Model::CheckFunctionCalls() {
       Message("Function calls itself");
       return false;
     }
-    if (chain > FunctionParser::kMaxCallDepth) {
+    if (chain > Formula::kMaxCallDepth) {
       Message("Function calls nested too deeply");
       return false;
     }
@@ -534,20 +534,4 @@ void Model::ResetStructure() {
   variables_.clear();
   functions_.clear();
   currentFunction_.ClearTree();
-}
-
-std::vector<std::string> Model::PrintModelText() const { return ModelText::Print(*this); }
-
-ModelTextResult Model::ApplyModelText(const std::vector<std::string>& lines) {
-  ModelTextResult result;
-  {
-    auto scratch = std::make_unique<Model>(host_);
-    result = ModelText::Apply(*scratch, lines);
-  }
-  if (result.success) {
-    result = ModelText::Apply(*this, lines);
-  } else {
-    lastTextError_ = result.message;
-  }
-  return result;
 }

@@ -17,13 +17,6 @@
 
 class HostPort;
 
-// Outcome of applying a model text: on failure the index of the offending line and its message.
-struct ModelTextResult {
-  bool success = true;
-  int errorLine = -1;
-  std::string message;
-};
-
 // The kinetic model of the simulated cell: states, transitions with rate formulas, variables, user
 // functions, parameters and an optional extra current term. The tables have fixed capacities so that
 // evaluation indexes directly and never allocates. Every editing operation checks its arguments, leaves
@@ -137,6 +130,8 @@ class Model {
   // --- values at the present voltage
   // Element k < 100: variable k; element 1000: the present voltage in mV.
   const std::array<double, kVariableValueCount>& VariableValues() const { return variableValues_; }
+  // For evaluations that compute the variables themselves (ModelKinetics).
+  std::array<double, kVariableValueCount>& VariableValues() { return variableValues_; }
   double PresentVoltage() const { return variableValues_[kVoltageSlot]; }
   void SetPresentVoltage(double voltage) { variableValues_[kVoltageSlot] = voltage; }
   // Variables in order at voltage V; later variables see the new values of earlier ones.
@@ -161,19 +156,20 @@ class Model {
   const Cluster& ClusterAt(int c) const { return clusters_[static_cast<std::size_t>(c)]; }
   Cluster& ClusterAt(int c) { return clusters_[static_cast<std::size_t>(c)]; }
 
-  // --- model text
-  std::vector<std::string> PrintModelText() const;
-  // Applied to a scratch model first; the model changes only when the whole text applies.
-  ModelTextResult ApplyModelText(const std::vector<std::string>& lines);
+  // --- model text (ModelText prints and applies it)
   const std::string& LastTextError() const { return lastTextError_; }
+  void SetLastTextError(const std::string& message) { lastTextError_ = message; }
   bool ApplyingText() const { return applyingText_; }
+  // While a text is applied model messages are not shown.
+  void SetApplyingText(bool on) { applyingText_ = on; }
 
   // Removes every state, transition, variable and function and the current function's tree.
   void ResetStructure();
+  // Compiles the current function's text again, by the rule of SetCurrentFunction; a text that does not
+  // parse leaves the function without a tree.
+  void RecompileCurrentFunction();
 
  private:
-  friend class ModelText;
-
   // An alert, unless a model text is being applied.
   void Message(const std::string& text);
   bool CheckModelReferences();
@@ -193,7 +189,6 @@ class Model {
   void RemapRates(Map map);
   // Every formula of the model, for the index rewriting of variable insertion and removal.
   std::vector<Formula*> FormulasUsingVariables(int firstVariable);
-  void RecompileCurrentFunction();
   bool SetStateFormula(int k, Formula State::*member, const std::string& text);
   bool ChangeListedFormula(std::vector<Formula>& list, int k, const std::string& text);
 

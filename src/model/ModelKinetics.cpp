@@ -43,7 +43,10 @@ void ModelKinetics::RefreshStructure() {
     std::fill_n(shiftedRates_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
     std::fill_n(q_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0)), stateCount_, 0.0);
   }
-  std::fill_n(qFrom_.begin(), static_cast<std::size_t>(clusterCount_) * clusterCount_, 0.0);
+  qWidth_ = (clusterCount_ + 1) / 2 * 2;
+  generator_.assign(static_cast<std::size_t>(clusterCount_) * clusterCount_, 0.0);
+  generatorCurrent_ = false;
+  std::fill_n(qFrom_.begin(), static_cast<std::size_t>(clusterCount_) * qWidth_, 0.0);
   qOut_.fill(0.0);
   if (clusterWorkspaces_.size() < static_cast<std::size_t>(clusterCount_))
     clusterWorkspaces_.resize(static_cast<std::size_t>(clusterCount_));
@@ -55,7 +58,88 @@ void ModelKinetics::RefreshStructure() {
       clusterWorkspaces_[static_cast<std::size_t>(c)].InitMarkov(members, host_);
     }
   }
+  BuildClusterTables();
+  // The flows into every state, by ascending source state, as the derivative sums them.
+  incomingStart_.assign(static_cast<std::size_t>(stateCount_) + 1, 0);
+  incoming_.clear();
+  for (int to = 0; to < stateCount_; ++to) {
+    incomingStart_[static_cast<std::size_t>(to)] = static_cast<int>(incoming_.size());
+    for (const Transition& transition : transitions_)
+      if (transition.to == to) incoming_.push_back(Flow{transition.from, QIndex(transition.from, to)});
+  }
+  incomingStart_[static_cast<std::size_t>(stateCount_)] = static_cast<int>(incoming_.size());
+  // And the rates out of every state, in the order the sum over them takes.
+  outgoingStart_.assign(static_cast<std::size_t>(stateCount_) + 1, 0);
+  outgoing_.clear();
+  for (int from = 0; from < stateCount_; ++from) {
+    outgoingStart_[static_cast<std::size_t>(from)] = static_cast<int>(outgoing_.size());
+    for (const Transition& transition : transitions_)
+      if (transition.from == from) outgoing_.push_back(QIndex(from, transition.to));
+  }
+  outgoingStart_[static_cast<std::size_t>(stateCount_)] = static_cast<int>(outgoing_.size());
   structureValid_ = true;
+  BuildProgram();
+}
+
+void ModelKinetics::BuildClusterTables() {
+  withinCluster_.clear();
+  withinStart_.assign(static_cast<std::size_t>(clusterCount_) + 1, 0);
+  between_.clear();
+  betweenRates_.clear();
+  if (singleStateClusters_) return;
+  // For each cluster of several states, the places in stateRates_ of the rates among its members, row by row
+  // as its workspace takes them (the diagonal has none).
+  for (int c = 0; c < clusterCount_; ++c) {
+    withinStart_[static_cast<std::size_t>(c)] = static_cast<int>(withinCluster_.size());
+    const Cluster& cluster = model_.ClusterAt(c);
+    if (cluster.memberCount < 2) continue;
+    for (int a = 0; a < cluster.memberCount; ++a)
+      for (int b = 0; b < cluster.memberCount; ++b)
+        withinCluster_.push_back(a == b ? kNoRate : Index(cluster.members[a], cluster.members[b]));
+  }
+  withinStart_[static_cast<std::size_t>(clusterCount_)] = static_cast<int>(withinCluster_.size());
+  // For each pair of clusters and each member of the first, the rates of its transitions into the second in
+  // the order of the second's members: Q sums exactly these (the rates that are not there are zeros).
+  for (int c = 0; c < clusterCount_; ++c) {
+    const Cluster& from = model_.ClusterAt(c);
+    for (int d = 0; d < clusterCount_; ++d) {
+      if (c == d) continue;
+      const Cluster& to = model_.ClusterAt(d);
+      for (int m = 0; m < from.memberCount; ++m) {
+        const int start = static_cast<int>(betweenRates_.size());
+        for (int k = 0; k < to.memberCount; ++k) {
+          const Rate* rate = model_.RateEntry(from.members[m], to.members[k]);
+          if (rate && rate->active) betweenRates_.push_back(Index(from.members[m], to.members[k]));
+        }
+        if (static_cast<int>(betweenRates_.size()) > start)
+          between_.push_back(Between{c, d, m, start, static_cast<int>(betweenRates_.size())});
+      }
+    }
+  }
+}
+
+void ModelKinetics::BuildProgram() {
+  if (!useProgram_ || !program_.Build(model_, model_.VariableValues().data())) return;
+  for (int s = 0; s < stateCount_; ++s) {
+    const State& state = model_.StateAt(s);
+    program_.AddOutput(state.current.Tree(), VoltageProgram::Argument::StateArgument,
+                       &stateCurrent_[static_cast<std::size_t>(s)]);
+    program_.AddOutput(state.sigma.Tree(), VoltageProgram::Argument::StateArgument,
+                       &stateSigma_[static_cast<std::size_t>(s)]);
+  }
+  for (const Transition& transition : transitions_) {
+    // With one state per cluster the rates go straight into Q.
+    double* destination = singleStateClusters_ ? &qFrom_[QIndex(transition.from, transition.to)]
+                                               : &stateRates_[Index(transition.from, transition.to)];
+    program_.AddOutput(transition.formula->Tree(), VoltageProgram::Argument::RateArgument, destination);
+  }
+  program_.Finish();
+}
+
+void ModelKinetics::UseCompiledProgram(bool on) {
+  useProgram_ = on;
+  structureValid_ = false;
+  cacheValid_ = false;
 }
 
 void ModelKinetics::EvaluateStateRates(double voltageMv, std::vector<double>& rates) {
@@ -64,21 +148,76 @@ void ModelKinetics::EvaluateStateRates(double voltageMv, std::vector<double>& ra
     rates[Index(transition.from, transition.to)] = transition.formula->Evaluate(context);
 }
 
+void ModelKinetics::CompactRates() {
+  for (const Transition& transition : transitions_)
+    qFrom_[QIndex(transition.from, transition.to)] = stateRates_[Index(transition.from, transition.to)];
+}
+
+void ModelKinetics::SumOutgoingRates() {
+  const double* q = qFrom_.data();
+  const std::size_t* place = outgoing_.data();
+  const int* end = outgoingStart_.data() + 1;
+  for (int c = 0; c < clusterCount_; ++c) {
+    double out = 0.0;
+    for (const std::size_t* last = outgoing_.data() + end[c]; place != last; ++place) out += q[*place];
+    qOut_[static_cast<std::size_t>(c)] = out;
+  }
+}
+
+void ModelKinetics::ScatterRates() {
+  for (const Transition& transition : transitions_)
+    stateRates_[Index(transition.from, transition.to)] = qFrom_[QIndex(transition.from, transition.to)];
+}
+
 void ModelKinetics::ComputeAt(double voltageMv) {
   model_.SetPresentVoltage(voltageMv);
+  generatorCurrent_ = false;
+  const bool compiled = CompiledProgramInUse();
+  if (compiled) {
+    program_.Evaluate(voltageMv);
+  } else {
+    ComputeFormulasAt(voltageMv);
+  }
+  if (singleStateClusters_) {
+    // Q and its row sums are what the derivative and the current need; the model's copies follow in
+    // PublishValues.
+    if (!compiled) CompactRates();
+    SumOutgoingRates();
+    rateMatrixCurrent_ = false;
+    published_ = false;
+    return;
+  }
+  for (int s = 0; s < stateCount_; ++s)
+    model_.SetStateValues(s, stateCurrent_[static_cast<std::size_t>(s)], stateSigma_[static_cast<std::size_t>(s)]);
+  ComputeClusterEquilibria();
+  if (clusterCount_ > 1) ComputeClusterRates();
+}
+
+void ModelKinetics::PublishValues() {
+  if (published_) return;
+  published_ = true;
+  if (singleStateClusters_) ScatterRates();
+  for (int s = 0; s < stateCount_; ++s)
+    model_.SetStateValues(s, stateCurrent_[static_cast<std::size_t>(s)], stateSigma_[static_cast<std::size_t>(s)]);
+  ComputeClusterEquilibria();
+  FillRateMatrix();
+}
+
+void ModelKinetics::FillRateMatrix() {
+  if (rateMatrixCurrent_) return;
+  rateMatrixCurrent_ = true;
+  if (clusterCount_ > 1) ComputeClusterRates();
+}
+
+void ModelKinetics::ComputeFormulasAt(double voltageMv) {
   model_.ComputeVariables(voltageMv);
   const EvaluationContext context = model_.FormulaContext(voltageMv / model_.StateVoltageDivisor());
   for (int s = 0; s < stateCount_; ++s) {
     const State& state = model_.StateAt(s);
-    const double current = state.current.Evaluate(context);
-    const double sigma = state.sigma.Evaluate(context);
-    stateCurrent_[static_cast<std::size_t>(s)] = current;
-    stateSigma_[static_cast<std::size_t>(s)] = sigma;
-    model_.SetStateValues(s, current, sigma);
+    stateCurrent_[static_cast<std::size_t>(s)] = state.current.Evaluate(context);
+    stateSigma_[static_cast<std::size_t>(s)] = state.sigma.Evaluate(context);
   }
   EvaluateStateRates(voltageMv, stateRates_);
-  ComputeClusterEquilibria();
-  if (clusterCount_ > 1) ComputeClusterRates();
 }
 
 void ModelKinetics::ComputeClusterEquilibria() {
@@ -94,9 +233,10 @@ void ModelKinetics::ComputeClusterEquilibria() {
       continue;
     }
     MarkovWorkspace& workspace = clusterWorkspaces_[static_cast<std::size_t>(c)];
-    for (int a = 0; a < count; ++a)
-      for (int b = 0; b < count; ++b)
-        workspace.SetRate(a, b, a == b ? 0.0 : stateRates_[Index(cluster.members[a], cluster.members[b])]);
+    double* rates = workspace.Rates();
+    const std::size_t* place = withinCluster_.data() + withinStart_[static_cast<std::size_t>(c)];
+    const double* stateRates = stateRates_.data();
+    for (int i = 0; i < count * count; ++i) rates[i] = place[i] == kNoRate ? 0.0 : stateRates[place[i]];
     workspace.SolveSteadyState(cluster.equilibrium.data());
     double current = 0.0;
     double sigma = 0.0;
@@ -113,41 +253,27 @@ void ModelKinetics::ComputeClusterEquilibria() {
 
 void ModelKinetics::ComputeClusterRates() {
   const int n = clusterCount_;
-  const auto compact = [this, n](int c, int d) -> double& { return qFrom_[static_cast<std::size_t>(c) * n + d]; };
   if (singleStateClusters_) {
-    // Cluster c is state c with equilibrium 1, and only the transitions have rates (the rest stays 0).
-    for (const Transition& transition : transitions_) {
-      const double rate = stateRates_[Index(transition.from, transition.to)];
-      q_[Index(transition.from, transition.to)] = rate;
-      compact(transition.from, transition.to) = rate;
-    }
-    std::size_t t = 0;
-    for (int c = 0; c < n; ++c) {
-      double out = 0.0;
-      for (; t < transitions_.size() && transitions_[t].from == c; ++t) out += q_[Index(c, transitions_[t].to)];
-      qOut_[static_cast<std::size_t>(c)] = out;
-    }
+    // Cluster c is state c with equilibrium 1: Q holds the rates already (the rest stays 0).
+    for (const Transition& transition : transitions_)
+      q_[Index(transition.from, transition.to)] = qFrom_[QIndex(transition.from, transition.to)];
     return;
   }
-  for (int c = 0; c < n; ++c) {
-    const Cluster& from = model_.ClusterAt(c);
-    for (int d = 0; d < n; ++d) {
-      if (c == d) continue;
-      const Cluster& to = model_.ClusterAt(d);
-      double sum = 0.0;
-      for (int m = 0; m < from.memberCount; ++m) {
-        double out = 0.0;
-        for (int k = 0; k < to.memberCount; ++k) out += stateRates_[Index(from.members[m], to.members[k])];
-        sum += from.equilibrium[m] * out;
-      }
-      q_[Index(c, d)] = sum;
-    }
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < n; ++d) q_[Index(c, d)] = 0.0;
+  // Q[c][d] = sum over the members m of c of pi_m times the sum of m's rates into d.
+  const double* stateRates = stateRates_.data();
+  for (const Between& group : between_) {
+    double out = 0.0;
+    for (int r = group.start; r < group.end; ++r) out += stateRates[betweenRates_[static_cast<std::size_t>(r)]];
+    q_[Index(group.from, group.to)] +=
+        model_.ClusterAt(group.from).equilibrium[static_cast<std::size_t>(group.member)] * out;
   }
   for (int c = 0; c < n; ++c) {
     double out = 0.0;
     for (int d = 0; d < n; ++d) {
       if (d != c) out += q_[Index(c, d)];
-      compact(c, d) = q_[Index(c, d)];
+      qFrom_[QIndex(c, d)] = c == d ? 0.0 : q_[Index(c, d)];
     }
     qOut_[static_cast<std::size_t>(c)] = out;
   }
@@ -158,6 +284,7 @@ void ModelKinetics::SolveClusterSteadyState() {
     clusterSteadyState_[0] = 1.0;
     return;
   }
+  FillRateMatrix();
   if (!InitMarkov(clusterCount_)) return;
   for (int c = 0; c < clusterCount_; ++c)
     for (int d = 0; d < clusterCount_; ++d) workspace_.SetRate(c, d, c == d ? 0.0 : q_[Index(c, d)]);
@@ -207,8 +334,14 @@ bool ModelKinetics::SetVoltage(double voltageMv, bool solveSteadyState) {
   model_.SetComputed(false);
   cacheValid_ = false;
   if (!model_.IsReady()) return false;
-  if (!structureCurrent) RefreshStructure();
+  if (!structureCurrent) {
+    RefreshStructure();
+  } else if (solveSteadyState && useProgram_ && !program_.Matches(model_)) {
+    // A new sweep: the parameter table may have been edited since the program was built.
+    BuildProgram();
+  }
   ComputeAt(voltageMv);
+  PublishValues();
   if (clusterCount_ > 1) {
     if (!InitMarkov(clusterCount_)) return false;
     if (solveSteadyState) SolveClusterSteadyState();
@@ -220,15 +353,23 @@ bool ModelKinetics::SetVoltage(double voltageMv, bool solveSteadyState) {
   cacheValid_ = true;
   cacheVoltage_ = voltageMv;
   steadyStateSolved_ = solveSteadyState;
+  // Another voltage can then be taken without the checks above, as long as nothing else changes.
+  quickMoves_ = !(model_.CalculateCurrentFunction() && model_.AutomaticCurrent());
   return true;
 }
 
-bool ModelKinetics::EnsureVoltage(double voltageMv, bool solveSteadyState) {
+bool ModelKinetics::MoveToVoltage(double voltageMv, bool solveSteadyState) {
   if (cacheValid_ && model_.IsComputed() && voltageMv == cacheVoltage_ && model_.PresentVoltage() == voltageMv) {
     if (solveSteadyState && !steadyStateSolved_) {
       SolveClusterSteadyState();
       steadyStateSolved_ = true;
     }
+    return true;
+  }
+  if (!solveSteadyState && quickMoves_ && cacheValid_ && model_.IsComputed()) {
+    ComputeAt(voltageMv);
+    cacheVoltage_ = voltageMv;
+    steadyStateSolved_ = false;
     return true;
   }
   return SetVoltage(voltageMv, solveSteadyState);
@@ -265,10 +406,17 @@ double ModelKinetics::GatingCurrent(const double* stateProbabilities) const {
 }
 
 double ModelKinetics::OccupancyCurrent(const double* clusterProbabilities, double* gatingPa) {
+  if (!gatingPa && singleStateClusters_ && model_.UseChannelCurrent() && !model_.CalculateCurrentFunction()) {
+    double channel = 0.0;
+    for (int c = 0; c < clusterCount_; ++c)
+      channel += clusterProbabilities[c] * stateCurrent_[static_cast<std::size_t>(c)];
+    return (channel + 0.0) / model_.CurrentDivisor();
+  }
   double channel = 0.0;
   if (model_.UseChannelCurrent()) {
-    for (int c = 0; c < clusterCount_; ++c)
-      channel += clusterProbabilities[c] * clusterCurrent_[static_cast<std::size_t>(c)];
+    // Cluster c is state c when every cluster has one state.
+    const double* current = singleStateClusters_ ? stateCurrent_.data() : clusterCurrent_.data();
+    for (int c = 0; c < clusterCount_; ++c) channel += clusterProbabilities[c] * current[c];
   }
   double gating = 0.0;
   if (model_.CalculateCurrentFunction()) {
@@ -279,6 +427,7 @@ double ModelKinetics::OccupancyCurrent(const double* clusterProbabilities, doubl
       if (model_.AutomaticCurrent()) {
         gating = GatingCurrent(stateProbabilities_.data());
       } else {
+        FillRateMatrix();
         EvaluationContext context = model_.FormulaContext(model_.PresentVoltage());
         context.probabilities = stateProbabilities_.data();
         context.probabilityCount = stateCount_;
@@ -308,6 +457,7 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
       from >= 0 && to >= 0 && from < model_.NumberOfStates() && to < model_.NumberOfStates() && from != to;
   const Rate* rate = pairValid ? model_.RateEntry(from, to) : nullptr;
   if (cacheValid_ && model_.IsComputed() && voltageMv == cacheVoltage_ && model_.PresentVoltage() == voltageMv) {
+    PublishValues();
     return rate && rate->active ? stateRates_[Index(from, to)] : 0.0;
   }
   model_.SetPresentVoltage(voltageMv);
@@ -318,14 +468,59 @@ double ModelKinetics::RateAt(double voltageMv, int from, int to) {
   return rate->formula.Evaluate(model_.FormulaContext(voltageMv / model_.RateVoltageDivisor()));
 }
 
-void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
-  const int n = clusterCount_;
+double ModelKinetics::DerivativesAndCurrent(const double* y, double* dydt) {
+  if (!singleStateClusters_ || !model_.UseChannelCurrent() || model_.CalculateCurrentFunction()) {
+    ClusterDerivatives(y, dydt);
+    return OccupancyCurrent(y);
+  }
   const double* q = qFrom_.data();
   const double* out = qOut_.data();
+  const double* current = stateCurrent_.data();
+  const Flow* flow = incoming_.data();
+  const int* end = incomingStart_.data() + 1;
+  double channel = 0.0;
+  for (int c = 0; c < clusterCount_; ++c) {
+    double inflow = 0.0;
+    for (const Flow* last = incoming_.data() + end[c]; flow != last; ++flow) inflow += y[flow->from] * q[flow->q];
+    dydt[c] = inflow - y[c] * out[c];
+    channel += y[c] * current[c];
+  }
+  return (channel + 0.0) / model_.CurrentDivisor();
+}
+
+const double* ModelKinetics::GeneratorMatrix() {
+  const int n = clusterCount_;
+  if (!generatorCurrent_) {
+    generatorCurrent_ = true;
+    generator_.resize(static_cast<std::size_t>(n) * n);
+    for (int c = 0; c < n; ++c)
+      for (int d = 0; d < n; ++d)
+        generator_[static_cast<std::size_t>(c) * n + d] =
+            c == d ? -qOut_[static_cast<std::size_t>(c)] : qFrom_[QIndex(d, c)];
+  }
+  return generator_.data();
+}
+
+void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
+  const int n = clusterCount_;
+  const double* out = qOut_.data();
+  if (!singleStateClusters_) {
+    for (int c = 0; c < n; ++c) {
+      const double* q = qFrom_.data();
+      double inflow = 0.0;
+      for (int d = 0; d < c; ++d) inflow += y[d] * q[QIndex(d, c)];
+      for (int d = c + 1; d < n; ++d) inflow += y[d] * q[QIndex(d, c)];
+      dydt[c] = inflow - y[c] * out[c];
+    }
+    return;
+  }
+  // Only the transitions: the terms of the rates that are not there are exact zeros.
+  const double* q = qFrom_.data();
+  const Flow* flow = incoming_.data();
+  const int* end = incomingStart_.data() + 1;
   for (int c = 0; c < n; ++c) {
     double inflow = 0.0;
-    for (int d = 0; d < c; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * n + c];
-    for (int d = c + 1; d < n; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * n + c];
+    for (const Flow* last = incoming_.data() + end[c]; flow != last; ++flow) inflow += y[flow->from] * q[flow->q];
     dydt[c] = inflow - y[c] * out[c];
   }
 }

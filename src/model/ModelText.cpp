@@ -1,6 +1,9 @@
 #include "model/ModelText.h"
 
+#include <memory>
+
 #include "base/NumberFormat.h"
+#include "model/Model.h"
 #include "model/TextScan.h"
 
 namespace {
@@ -30,7 +33,7 @@ bool ReadCoordinateTag(std::string_view text, char letter, std::string_view& val
 
 }  // namespace
 
-std::vector<std::string> ModelText::Print(const Model& model) {
+std::vector<std::string> ModelText::PrintModelText(const Model& model) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kGatingHeader) + model.CurrentFunction().text);
   lines.push_back("FUNCTIONS:");
@@ -64,26 +67,39 @@ std::vector<std::string> ModelText::Print(const Model& model) {
   return lines;
 }
 
-ModelTextResult ModelText::Apply(Model& model, const std::vector<std::string>& lines) {
+ModelTextResult ModelText::ApplyModelText(Model& model, const std::vector<std::string>& lines) {
+  ModelTextResult result;
+  {
+    auto scratch = std::make_unique<Model>(model.Host());
+    result = ApplyDirectly(*scratch, lines);
+  }
+  if (!result.success) {
+    model.SetLastTextError(result.message);
+    return result;
+  }
+  return ApplyDirectly(model, lines);
+}
+
+ModelTextResult ModelText::ApplyDirectly(Model& model, const std::vector<std::string>& lines) {
   ModelText text(model, lines);
-  model.applyingText_ = true;
-  model.updatesDeferred_ = true;
+  model.SetApplyingText(true);
+  model.SetUpdatesDeferred(true);
   model.ResetStructure();
-  model.lastTextError_.clear();
+  model.SetLastTextError({});
   bool success = text.ApplySections();
   // A text without the header keeps the current function the model had.
-  if (!text.headerSeen_ && !model.currentFunction_.text.empty()) model.RecompileCurrentFunction();
-  model.updatesDeferred_ = false;
+  if (!text.headerSeen_ && !model.CurrentFunction().text.empty()) model.RecompileCurrentFunction();
+  model.SetUpdatesDeferred(false);
   model.Update();
   // Values mean something only when every reference is valid; the reference check speaks for the others.
   if (success && model.IsValid()) success = text.CheckValues();
-  model.applyingText_ = false;
+  model.SetApplyingText(false);
 
   ModelTextResult result;
   result.success = success;
   if (!success) {
     result.errorLine = static_cast<int>(text.line_);
-    result.message = model.lastTextError_;
+    result.message = model.LastTextError();
   }
   return result;
 }
@@ -117,7 +133,7 @@ bool ModelText::SkipBlankLines() {
 }
 
 ModelText::Outcome ModelText::Fail(const std::string& message) {
-  model_.lastTextError_ = message;
+  model_.SetLastTextError(message);
   return Outcome::Failed;
 }
 
@@ -167,7 +183,7 @@ bool ModelText::ApplySections() {
   if (!SkipBlankLines()) return true;
   if (Current().size() >= 6 && !StartsWithNoCase(Current(), "RATES:")) {
     // Without a message of its own this failure would show whatever the last line left, normally nothing.
-    if (model_.lastTextError_.empty()) model_.lastTextError_ = "Missing 'RATES:' before this line";
+    if (model_.LastTextError().empty()) model_.SetLastTextError("Missing 'RATES:' before this line");
     return false;
   }
   ++line_;

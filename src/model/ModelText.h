@@ -4,20 +4,31 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Model.h"
 #include "model/ModelValueCheck.h"
+
+class Model;
+
+// Outcome of applying a model text: on failure the index of the offending line and its message.
+struct ModelTextResult {
+  bool success = true;
+  int errorLine = -1;
+  std::string message;
+};
 
 // The line-oriented model text: the current-function header, then the sections "FUNCTIONS:",
 // "VARIABLES:", "STATES:", "RATES:" and "PARAMETERS:" in this order.
 class ModelText {
  public:
-  static std::vector<std::string> Print(const Model& model);
-  // Resets the model's structure and applies the lines to it directly; Model::ApplyModelText goes through
-  // a scratch model first.
-  static ModelTextResult Apply(Model& model, const std::vector<std::string>& lines);
+  static std::vector<std::string> PrintModelText(const Model& model);
+  // Applied to a scratch model first; the model changes only when the whole text applies. On failure the
+  // model keeps everything but its last text error.
+  static ModelTextResult ApplyModelText(Model& model, const std::vector<std::string>& lines);
 
  private:
   enum class Outcome { Taken, SectionEnds, Failed };
+
+  // Resets the model's structure and applies the lines to it directly.
+  static ModelTextResult ApplyDirectly(Model& model, const std::vector<std::string>& lines);
 
   ModelText(Model& model, const std::vector<std::string>& lines) : model_(model), lines_(lines) {}
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/NumberFormat.h"
-#include "model/FunctionParser.h"
+#include "model/ExpressionTrees.h"
 #include "model/Model.h"
 
 namespace {
@@ -44,7 +44,7 @@ class ValuesAt {
       const double value = values_[static_cast<std::size_t>(k)];
       if (std::isfinite(value)) continue;
       usable[static_cast<std::size_t>(k)] = false;
-      const bool refers = !FunctionParser::CheckReferences(formula.Tree(), usable.data(), Model::kMaxVariables);
+      const bool refers = !ExpressionTrees::CheckReferences(formula.Tree(), usable.data(), Model::kMaxVariables);
       usable[static_cast<std::size_t>(k)] = true;
       if (refers)
         return "the variable w[" + std::to_string(k) + "] \"" + model_.Variable(k).text + "\" gives " +

@@ -1,5 +1,6 @@
 #include "model/StochasticSimulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -50,6 +51,8 @@ bool StochasticSimulation::PrepareStochastic(double voltageMv, int channelCount,
     }
     state = chosen;
   }
+  counts_.assign(static_cast<std::size_t>(stateCount_), 0);
+  for (const std::int32_t state : channelStates_) ++counts_[static_cast<std::size_t>(state)];
   return true;
 }
 
@@ -114,37 +117,79 @@ int StochasticSimulation::NextState(int from) {
   return stateCount_ - 1;
 }
 
+int StochasticSimulation::EndState(int s, double& jumps) {
+  const double dt = dtS_;
+  double tau = 0.0;
+  for (;;) {
+    std::uint32_t raw = random_.NextRaw();
+    while (raw == 0) raw = random_.NextRaw();
+    // Most channels stay put for the whole interval: a draw below exp(-T dt), with margin, decides that
+    // without the logarithm.
+    const auto state = static_cast<std::size_t>(s);
+    if (tau == 0.0 && raw <= certainStay_[state]) return s;
+    const double exitRate = exitRate_[state];
+    if (!(exitRate > 0.0)) return s;
+    const double next = tau - std::log(MarkovRandomSource::ToUniform(raw)) / exitRate;
+    if (next >= dt) return s;
+    tau = next;
+    const int j = NextState(s);
+    if (gatingOn_) jumps += jumpCurrent_[Index(s, j)];
+    s = j;
+  }
+}
+
 double StochasticSimulation::StochasticStep(double voltageMv) {
   if (!prepared_) return 0.0;
   if (voltageMv != tableVoltage_) BuildStochasticTables(voltageMv);
   double sample = 0.0;
   double variance = 0.0;
-  const double dt = dtS_;
-  for (std::int32_t& channel : channelStates_) {
-    int s = channel;
-    double tau = 0.0;
-    for (;;) {
-      std::uint32_t raw = random_.NextRaw();
-      while (raw == 0) raw = random_.NextRaw();
-      // Most channels stay put for the whole interval: a draw below exp(-T dt), with margin, decides that
-      // without the logarithm.
-      const auto state = static_cast<std::size_t>(s);
-      if (tau == 0.0 && raw <= certainStay_[state]) break;
-      const double exitRate = exitRate_[state];
-      if (!(exitRate > 0.0)) break;
-      const double next = tau - std::log(MarkovRandomSource::ToUniform(raw)) / exitRate;
-      if (next >= dt) break;
-      tau = next;
-      const int j = NextState(s);
-      if (gatingOn_) sample += jumpCurrent_[Index(s, j)];
-      s = j;
+  if (stateCounts_) {
+    // The channels only move between states: the currents follow from how many are in each.
+    double jumps = 0.0;
+    std::int32_t* counts = counts_.data();
+    std::int32_t* states = channelStates_.data();
+    const std::uint32_t* stay = certainStay_.data();
+    const int n = static_cast<int>(channelStates_.size());
+    int c = 0;
+    while (c < n) {
+      // The channels that certainly stay take one draw each, read straight from the generator's buffer.
+      const std::uint32_t* words = nullptr;
+      const int limit = std::min(n - c, random_.Window(words));
+      int k = 0;
+      while (k < limit) {
+        const std::uint32_t raw = words[k];
+        if (raw == 0 || raw > stay[states[c + k]]) break;
+        ++k;
+      }
+      random_.Consume(k);
+      c += k;
+      if (k == limit) continue;
+      // This one may move: its whole event loop, from its first draw.
+      const int s = states[c];
+      const int end = EndState(s, jumps);
+      --counts[s];
+      ++counts[end];
+      states[c] = end;
+      ++c;
     }
+    sample = jumps;
     if (useChannelCurrent_) {
-      const auto state = static_cast<std::size_t>(s);
-      sample += stateCurrent_[state];
-      if (noisy_[state]) variance += sigmaSquared_[state];
+      for (int s = 0; s < stateCount_; ++s) {
+        const double count = counts[s];
+        sample += count * stateCurrent_[static_cast<std::size_t>(s)];
+        if (noisy_[static_cast<std::size_t>(s)]) variance += count * sigmaSquared_[static_cast<std::size_t>(s)];
+      }
     }
-    channel = s;
+  } else {
+    for (std::int32_t& channel : channelStates_) {
+      const int s = EndState(channel, sample);
+      if (useChannelCurrent_) {
+        const auto state = static_cast<std::size_t>(s);
+        sample += stateCurrent_[state];
+        if (noisy_[state]) variance += sigmaSquared_[state];
+      }
+      channel = s;
+    }
   }
   sample += std::sqrt(variance) * random_.StandardNormal();
   ++stepCounter_;

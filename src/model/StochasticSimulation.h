@@ -22,6 +22,9 @@ class StochasticSimulation {
   // The current of all channels over the next sample interval at voltageMv; 0 when not prepared.
   double StochasticStep(double voltageMv);
   void BuildStochasticTables(double voltageMv);
+  // Whether the sample is made from how many channels are in each state (the default) or channel by
+  // channel; the two differ only in the rounding of the sums.
+  void UseStateCounts(bool on) { stateCounts_ = on; }
 
   bool Prepared() const { return prepared_; }
   // Completed steps - 1.
@@ -35,6 +38,9 @@ class StochasticSimulation {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(stateCount_) + static_cast<std::size_t>(column);
   }
   int NextState(int from);
+  // The state a channel in state s ends the interval in, drawing as it goes; the currents of its jumps are
+  // added to jumps.
+  int EndState(int s, double& jumps);
 
   ModelKinetics& kinetics_;
   MarkovRandomSource& random_;
@@ -59,4 +65,6 @@ class StochasticSimulation {
   std::vector<std::uint32_t> certainStay_;
   bool useChannelCurrent_ = true;
   bool gatingOn_ = false;
+  bool stateCounts_ = true;
+  std::vector<std::int32_t> counts_;  // channels in each state
 };

@@ -19,9 +19,7 @@
 #include "simcell/SimulationJob.h"
 #include "simcell/SimulationProgress.h"
 
-namespace {
-
-MarkovSimulator::SweepSettings SweepSettingsFrom(const SettingsRecord& settings) {
+MarkovSimulator::SweepSettings SimulatedCellBackend::SweepSettingsFrom(const SettingsRecord& settings) {
   MarkovSimulator::SweepSettings sweep;
   sweep.channelCount = settings.modelNumberOfChannels;
   sweep.rsMOhm = settings.modelRsMOhm;
@@ -33,8 +31,6 @@ MarkovSimulator::SweepSettings SweepSettingsFrom(const SettingsRecord& settings)
   sweep.retryLimit = settings.modelMaxIterations;
   return sweep;
 }
-
-}  // namespace
 
 SimulatedCellBackend::SimulatedCellBackend(HostPort& host, AdDaInterface& adda, MarkovSimulator& simulator,
                                            AcquisitionState& state, AdDaInterface::SettingsSource settings)

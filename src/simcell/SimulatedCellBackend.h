@@ -10,11 +10,11 @@
 
 #include "acq/AdDaBackend.h"
 #include "acq/AdDaInterface.h"
+#include "model/MarkovSimulator.h"
 #include "settings/SettingsRecord.h"
 
 class AcquisitionState;
 class HostPort;
-class MarkovSimulator;
 class SimulationJob;
 
 // Interface kind 6, "Markov Model": a patch-clamp set-up simulated by the kinetic model. Each pulsed sweep
@@ -57,6 +57,9 @@ class SimulatedCellBackend : public AdDaBackend {
   // Creates the back-end and registers it as kind 6 with the layer; false when the layer refuses it.
   static bool Register(HostPort& host, AdDaInterface& adda, MarkovSimulator& simulator, AcquisitionState& state,
                        AdDaInterface::SettingsSource settings);
+
+  // What a sweep takes from the settings: channels, Rs, Cm, leak, the two switches, tolerance and retries.
+  static MarkovSimulator::SweepSettings SweepSettingsFrom(const SettingsRecord& settings);
 
   // --- 1. open, 6. close
   bool Open() override;

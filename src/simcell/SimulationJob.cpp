@@ -1,20 +1,37 @@
 #include "simcell/SimulationJob.h"
 
+#include <chrono>
 #include <new>
 #include <utility>
 
 #include "model/ModelKinetics.h"
 #include "simcell/SweepValueWatch.h"
 
+namespace {
+
+void RelaxProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 SimulationJob::SimulationJob(MarkovSimulator& simulator) : simulator_(simulator) {}
 
 SimulationJob::~SimulationJob() {
   RequestStop();
-  Join();
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
 void SimulationJob::Join() {
-  if (worker_.joinable()) worker_.join();
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] { return !busy_; });
 }
 
 bool SimulationJob::Resize(std::int32_t sampleCount) {
@@ -50,7 +67,14 @@ void SimulationJob::Start(const SweepRequest& request) {
   stop_ = false;
   if (sampleCount_ <= 0) return;
   running_ = true;
-  worker_ = std::thread([this, request] { Run(request); });
+  {
+    std::lock_guard lock(mutex_);
+    request_ = request;
+    busy_ = true;
+    handedOver_ = true;
+  }
+  wake_.notify_one();
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
 }
 
 void SimulationJob::Fail(std::string reason) {
@@ -71,7 +95,30 @@ void SimulationJob::CountIntegration(std::int32_t i, const MarkovSimulator::Swee
     unfinishedIntervals_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SimulationJob::Run(SweepRequest request) {
+void SimulationJob::Work() {
+  for (;;) {
+    // The next sweep of a series usually follows within a fraction of a millisecond. The worker keeps its
+    // processor meanwhile: after a yield, a busy machine may give it back only milliseconds later.
+    const auto until = std::chrono::steady_clock::now() + kLookForNext;
+    while (!handedOver_.load() && !quit_.load() && std::chrono::steady_clock::now() < until) RelaxProcessor();
+    SweepRequest request;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return handedOver_.load() || quit_; });
+      if (quit_) return;
+      handedOver_ = false;
+      request = request_;
+    }
+    Run(request);
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    finished_.notify_all();
+  }
+}
+
+void SimulationJob::Run(const SweepRequest& request) {
   const std::int32_t n = sampleCount_;
   ModelKinetics& kinetics = simulator_.Kinetics();
   SweepValueWatch watch(kinetics.GetModel(), request.settings, request.dtS, kinetics.Host());

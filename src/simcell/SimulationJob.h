@@ -1,20 +1,26 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "model/MarkovSimulator.h"
 
 // One simulated sweep at a time, computed on a worker thread of its own as fast as the model allows: the
-// caller fills the command voltage of every sample, starts the worker, and reads the outputs of the samples
+// caller fills the command voltage of every sample, starts the sweep, and reads the outputs of the samples
 // counted by Computed() while the worker goes on. Units: s, mV, pA.
 //
 // Threads: one controlling thread sizes, fills and starts the job and reads its outputs; RequestStop may come
 // from any thread. The worker writes the outputs of sample i before it publishes i + 1 as computed, so every
-// sample below Computed() is complete. The job joins its worker before it is resized, restarted or destroyed.
+// sample below Computed() is complete. The worker is made at the first start and kept for the next sweeps
+// (a new thread can wait milliseconds for a processor on a busy machine): after a sweep it looks for the next
+// one for a moment before it sleeps. The job waits for the present sweep before it is resized or restarted,
+// and joins the worker when destroyed.
 class SimulationJob {
  public:
   // What one sweep needs besides the stimulus.
@@ -40,19 +46,19 @@ class SimulationJob {
   double* Stimulus() { return stimulus_.get(); }
   const double* Stimulus() const { return stimulus_.get(); }
 
-  // Starts the worker for the present samples. Nothing is computed when n is 0.
+  // Starts the sweep of the present samples on the worker. Nothing is computed when n is 0.
   void Start(const SweepRequest& request);
   // Asks the worker to end at its next sample (or interval of the equilibration); does not wait.
   void RequestStop() { stop_.store(true); }
   bool StopRequested() const { return stop_.load(); }
-  // Waits until the worker has returned.
+  // Waits until the worker has finished the present sweep.
   void Join();
 
   // Samples finished so far (acquire: their outputs may be read).
   std::int32_t Computed() const { return computed_.load(std::memory_order_acquire); }
   // The worker has finished the preparation of this sweep.
   bool Prepared() const { return prepared_.load(); }
-  // The worker is computing (the handle of the running sweep).
+  // The worker is computing a sweep.
   bool Running() const { return running_.load(); }
   // The worker ended without being stopped before it produced every sample: the model could not be set to
   // the holding potential or a preparation failed (its alert has been shown), or the model gave a value the
@@ -72,7 +78,11 @@ class SimulationJob {
   double MembraneCurrentPa(std::int32_t i) const { return membraneCurrent_[static_cast<std::size_t>(i)]; }
 
  private:
-  void Run(SweepRequest request);
+  // How long a worker that has finished a sweep looks for the next before it sleeps.
+  static constexpr std::chrono::microseconds kLookForNext{2000};
+
+  void Work();
+  void Run(const SweepRequest& request);
   // Worker: ends the sweep as failed; the reason is written before the flag that publishes it.
   void Fail(std::string reason);
   // Worker: adds the integration of sample i to the counts (nothing for samples that integrate nothing).
@@ -80,6 +90,13 @@ class SimulationJob {
 
   MarkovSimulator& simulator_;
   std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable wake_;      // a sweep to compute, or the end
+  std::condition_variable finished_;  // the sweep is done
+  SweepRequest request_;
+  bool busy_ = false;  // a sweep has been handed over and is not done
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> handedOver_{false};
 
   std::int32_t sampleCount_ = 0;
   std::int32_t capacity_ = 0;

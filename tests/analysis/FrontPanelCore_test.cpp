@@ -14,6 +14,7 @@
 #include "data/DataFile.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
+#include "model/ModelText.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST(FrontPanelOnTheSimulatedCell, RsAndCmOnThePanelAndInTheSweeps) {
   Model model{modelHost};
   MarkovSimulator simulator{model, modelHost};
   FrontPanelRig rig;
-  ASSERT_TRUE(model.ApplyModelText(TextLines(test_models::ConstantCurrent(0.0))).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(model, TextLines(test_models::ConstantCurrent(0.0))).success);
   AdDaInterface& adda = rig.rig.Interface();
   ASSERT_TRUE(
       SimulatedCellBackend::Register(rig.host, adda, simulator, rig.rig.State(), [&rig] { return &rig.Settings(); }));

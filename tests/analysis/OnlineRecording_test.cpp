@@ -17,6 +17,7 @@
 #include "data/DataFile.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -70,7 +71,7 @@ std::vector<std::string> SweepLines(const FakeHost& host) {
 
 TEST(OnlineRecording, TheSimulatedCellsRsRmAndCmComeOutOfASineSegment) {
   SimulatedRecording recording;
-  ASSERT_TRUE(recording.model.ApplyModelText(QuietModelLines()).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(recording.model, QuietModelLines()).success);
   SettingsRecord& settings = recording.settings;
   settings.modelIncludesRsCmLeak = 1;
   settings.modelRsMOhm = 10.0;

@@ -8,54 +8,13 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "FormulaVectors.h"
+#include "model/ExpressionTrees.h"
 #include "model/Formula.h"
 
 namespace {
 
 using Kind = ExpressionNode::Kind;
-
-// Vectors a formula can read, with recognisable contents.
-struct Vectors {
-  std::vector<double> parameters = std::vector<double>(500);
-  std::vector<double> probabilities = {0.1, 0.2, 0.3, 0.4};
-  std::vector<double> variables = std::vector<double>(1001);
-  std::vector<std::vector<double>> rateRows = std::vector<std::vector<double>>(4, std::vector<double>(16));
-  std::vector<const double*> rates;
-  std::vector<Formula> functions;
-
-  Vectors() {
-    for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i] = 10.0 + static_cast<double>(i);
-    for (std::size_t i = 0; i < variables.size(); ++i) variables[i] = 100.0 + static_cast<double>(i);
-    for (std::size_t i = 0; i < rateRows.size(); ++i) {
-      for (std::size_t j = 0; j < rateRows[i].size(); ++j) rateRows[i][j] = static_cast<double>(i * 100 + j);
-      rates.push_back(rateRows[i].data());
-    }
-  }
-
-  EvaluationContext Context(double x) const {
-    EvaluationContext context;
-    context.x = x;
-    context.parameters = parameters.data();
-    context.parameterCount = static_cast<int>(parameters.size());
-    context.probabilities = probabilities.data();
-    context.probabilityCount = static_cast<int>(probabilities.size());
-    context.variables = variables.data();
-    context.variableCount = static_cast<int>(variables.size());
-    context.functions = functions.data();
-    context.functionCount = static_cast<int>(functions.size());
-    context.rates = rates.data();
-    context.rateRows = static_cast<int>(rateRows.size());
-    context.rateColumns = static_cast<int>(rateRows[0].size());
-    return context;
-  }
-};
-
-bool SameTree(const ExpressionNode* a, const ExpressionNode* b) {
-  if (!a || !b) return a == b;
-  return a->kind == b->kind && a->value == b->value && a->index1 == b->index1 && a->index2 == b->index2 &&
-         a->unary == b->unary && a->binary == b->binary && SameTree(a->left.get(), b->left.get()) &&
-         SameTree(a->right.get(), b->right.get());
-}
 
 std::string Repeat(const std::string& piece, int count, const std::string& separator) {
   std::string text;
@@ -70,7 +29,7 @@ class FunctionParserTest : public ::testing::Test {
   std::optional<double> Value(const std::string& text, double x = 0.0) {
     ExpressionTree tree = Parse(text);
     if (!tree) return std::nullopt;
-    const double walked = FunctionParser::Evaluate(tree.get(), vectors.Context(x));
+    const double walked = ExpressionTrees::Evaluate(tree.get(), vectors.Context(x));
     Formula formula(text);
     formula.SetTree(std::move(tree));
     ExpectSameValue(formula.Evaluate(vectors.Context(x)), walked, text);
@@ -85,7 +44,7 @@ class FunctionParserTest : public ::testing::Test {
     }
   }
   FakeHost host;
-  Vectors vectors;
+  FormulaVectors vectors;
 };
 
 TEST_F(FunctionParserTest, FormulaTable) {
@@ -295,27 +254,11 @@ TEST_F(FunctionParserTest, CompiledProgramsMatchTheTreeWalk) {
   EXPECT_EQ(Value(Repeat("(X*A[1])", 150, "+"), 2.0), 150 * 22.0);
 }
 
-TEST_F(FunctionParserTest, IndexReferencesReadTheirVectors) {
-  const ExpressionTree tree = Parse("A[1]+W[2]+P[3]+R[2][5]");
-  ASSERT_TRUE(tree);
-  EXPECT_DOUBLE_EQ(FunctionParser::Evaluate(tree.get(), vectors.Context(0)), 11 + 102 + 0.4 + 205);
-}
-
 TEST_F(FunctionParserTest, ReferencesOutsideTheirVectorsReadZero) {
   for (const char* text : {"A[500]", "A[-1]", "W[1001]", "P[4]", "P[-2]", "R[4][0]", "R[0][16]", "R[-1][0]",
                            "FUNC[0](1)", "A[99999999999]"}) {
     EXPECT_EQ(Value(text), 0.0) << text;
   }
-}
-
-TEST_F(FunctionParserTest, GuardedEvaluationWithoutVectors) {
-  const ExpressionTree tree = Parse("A[3]+1");
-  EvaluationContext onlyX;
-  onlyX.x = 5.0;
-  EXPECT_EQ(FunctionParser::EvaluateGuarded(tree.get(), onlyX), 1.0);
-  const ExpressionTree all = Parse("W[0]+P[0]+R[0][0]+FUNC[0](X)+X");
-  EXPECT_EQ(FunctionParser::EvaluateGuarded(all.get(), onlyX), 5.0);
-  EXPECT_EQ(FunctionParser::Evaluate(nullptr, onlyX), 0.0);
 }
 
 TEST_F(FunctionParserTest, UserFunctionsBindTheirArgument) {
@@ -337,74 +280,6 @@ TEST_F(FunctionParserTest, RecursiveUserFunctionsStopAtTheCallDepth) {
   vectors.functions.emplace_back("FUNC[0](X)+1");
   ASSERT_TRUE(vectors.functions[0].Compile(host));
   EXPECT_TRUE(std::isnan(*Value("FUNC[0](1)")));
-}
-
-TEST_F(FunctionParserTest, CheckReferences) {
-  bool usable[4] = {true, false, true, false};
-  struct Case {
-    const char* text;
-    bool plain;    // with the flags alone
-    bool limited;  // with the limits below as well
-  };
-  const Case cases[] = {
-      {"1+X", true, true},
-      {"W[0]+W[2]", true, true},
-      {"W[1]", false, false},
-      {"W[4]", false, false},
-      {"W[-1]", false, false},
-      {"P[0]", true, true},
-      {"P[-1]", false, false},
-      {"P[3]", true, false},
-      {"A[499]", true, true},
-      {"A[500]", true, false},
-      {"A[-1]", true, false},
-      {"R[2][2]", true, true},
-      {"R[3][0]", true, false},
-      {"R[0][-1]", true, false},
-      {"FUNC[1](1)", true, true},
-      {"FUNC[2](1)", true, false},
-      {"FUNC[4](1)", false, false},
-      {"FUNC[-1](1)", false, false},
-      {"FUNC[0](W[1])", false, false},
-      {"EXP(W[3])", false, false},
-      {"-W[1]", false, false},
-  };
-  FunctionParser::ReferenceLimits limits;
-  limits.parameterCount = 500;
-  limits.probabilityCount = 3;
-  limits.rateCount = 3;
-  limits.functionCount = 2;
-  for (const Case& c : cases) {
-    const ExpressionTree tree = Parse(c.text);
-    ASSERT_TRUE(tree) << c.text;
-    EXPECT_EQ(FunctionParser::CheckReferences(tree.get(), usable, 4), c.plain) << c.text;
-    EXPECT_EQ(FunctionParser::CheckReferences(tree.get(), usable, 4, limits), c.limited) << c.text;
-  }
-  EXPECT_TRUE(FunctionParser::CheckReferences(nullptr, usable, 4));
-}
-
-TEST_F(FunctionParserTest, ClonesAreIndependent) {
-  ExpressionTree original = Parse("A[2]/(1+EXP(-(V-A[3])/A[4]))");
-  ASSERT_TRUE(original);
-  ExpressionTree copy = FunctionParser::CloneTree(original.get());
-  ASSERT_TRUE(SameTree(original.get(), copy.get()));
-  EXPECT_NE(copy.get(), original.get());
-  EXPECT_NE(copy->right.get(), original->right.get());
-  const double before = FunctionParser::Evaluate(copy.get(), vectors.Context(-20));
-
-  original->left->index1 = 7;
-  EXPECT_EQ(copy->left->index1, 2);
-  FunctionParser::DestroyTree(original);
-  EXPECT_FALSE(original);
-  EXPECT_EQ(FunctionParser::Evaluate(copy.get(), vectors.Context(-20)), before);
-
-  Formula formula("X+1");
-  ASSERT_TRUE(formula.Compile(host));
-  Formula duplicate = formula;
-  formula.ClearTree();
-  ASSERT_TRUE(duplicate.HasTree());
-  EXPECT_EQ(duplicate.Evaluate(vectors.Context(1)), 2.0);
-  EXPECT_FALSE(FunctionParser::CloneTree(nullptr));
 }
 
 TEST_F(FunctionParserTest, FormulaAssignKeepsTheOldFormulaOnFailure) {

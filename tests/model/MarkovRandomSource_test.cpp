@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -11,6 +12,13 @@ TEST(MarkovRandomSource, StartsFromTheStandardSeed) {
   // The first outputs of MT19937 seeded with 5489.
   EXPECT_EQ(source.Uniform(), 3499211612.0 / 4294967295.0);
   EXPECT_EQ(source.Uniform(), 581869302.0 / 4294967295.0);
+}
+
+TEST(MarkovRandomSource, DrawsTheStandardMt19937Sequence) {
+  MarkovRandomSource source;
+  std::mt19937 standard;  // seeded with 5489
+  // Several renewals of the 624-word state.
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(source.NextRaw(), standard()) << "draw " << i;
 }
 
 TEST(MarkovRandomSource, TwoSourcesDrawTheSameSequence) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "FakeHost.h"
 
@@ -55,6 +56,61 @@ TEST(MarkovWorkspace, FailedInversionKeepsThePreviousResult) {
   EXPECT_EQ(p[0], 0.25);
   EXPECT_EQ(p[2], 0.5);
   EXPECT_TRUE(host.Reports().empty());
+}
+
+TEST(MarkovWorkspace, InPlaceInverseAgreesWithAlglibAndRefusesWhatAlglibRefuses) {
+  struct Case {
+    const char* name;
+    std::vector<double> matrix;  // row-major, m x m
+    bool invertible;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, true},
+      {"needs pivoting", {0, 2, 1, 1, 0, 3, 4, 1, 0}, true},
+      {"rates of very different size", {-1e6, 3e-3, 2.0, 5e5, -7e-3, 1e-4, 1.0, 1.0, -9.5}, true},
+      {"singular", {1, 2, 3, 2, 4, 6, 1, 0, 1}, false},
+      {"not a number", {1, 0, 0, 0, nan, 0, 0, 0, 1}, false},
+      {"beyond the condition ALGLIB accepts", {1, 0, 0, 0, 1, 0, 0, 0, 1e-80}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> inverse = c.matrix;
+    std::vector<double> scratch(2 * c.matrix.size());
+    EXPECT_EQ(MarkovWorkspace::InvertInPlace(inverse.data(), 3, scratch.data()), c.invertible) << c.name;
+    if (!c.invertible) continue;
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        double product = 0.0;
+        for (int k = 0; k < 3; ++k) product += c.matrix[row * 3 + k] * inverse[k * 3 + column];
+        EXPECT_NEAR(product, row == column ? 1.0 : 0.0, 1e-12) << c.name << " " << row << "," << column;
+      }
+    }
+  }
+}
+
+TEST(MarkovWorkspace, SmallAndLargeSystemsGiveTheSameSteadyState) {
+  // One chain solved just inside the in-place size and, with a state that nothing reaches, just beyond it.
+  FakeHost host;
+  const int n = MarkovWorkspace::kInPlaceStates;
+  const auto fill = [n](MarkovWorkspace& workspace) {
+    for (int i = 0; i + 1 < n; ++i) {
+      workspace.SetRate(i, i + 1, 3.0 + i);
+      workspace.SetRate(i + 1, i, 1.0 + 0.5 * i);
+    }
+  };
+  MarkovWorkspace small;
+  ASSERT_TRUE(small.InitMarkov(n, host));
+  fill(small);
+  std::vector<double> p(n + 1);
+  ASSERT_TRUE(small.SolveSteadyState(p.data()));
+  MarkovWorkspace large;
+  ASSERT_TRUE(large.InitMarkov(n + 1, host));
+  fill(large);
+  large.SetRate(n, 0, 1.0);  // the extra state empties into the chain
+  std::vector<double> q(n + 1);
+  ASSERT_TRUE(large.SolveSteadyState(q.data()));
+  EXPECT_NEAR(q[n], 0.0, 1e-14);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(p[i], q[i], 1e-14) << i;
 }
 
 TEST(MarkovWorkspace, RefusesSizesOutsideItsRange) {

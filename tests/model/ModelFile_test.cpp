@@ -15,6 +15,7 @@
 #include "base/FileHandle.h"
 #include "base/NumberFormat.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 
 namespace {
 
@@ -44,26 +45,27 @@ bool ReadBytes(Model& model, const Bytes& bytes) { return ReadBytes(model, bytes
 
 // A model using every field of the file: what a model text holds, then what only the file holds.
 void FillModel(Model& model) {
-  const ModelTextResult applied = model.ApplyModelText({
-      "TRANSPORTER-GATING CURRENT FUNCTION:P[1]*R[1][0] ' gating",
-      "FUNCTIONS:",
-      "FUNC[0]=EXP(X/A[3])",
-      "FUNC[1]=FUNC[0](X)*2",
-      "VARIABLES:",
-      "w[0]=A[0]*EXP(V/A[1])",
-      "w[1]=w[0]*FUNC[1](V)",
-      "STATES:",
-      "#0;C1; i=0; sigma =0.1*A[2]; initprob =0.5; x = 0.25; y = 0.75",
-      "#1;C2; i=0; sigma =0.1*A[2]; initprob =0.5; x = 1; y = 0",
-      "#2;O; i=A[4]*(V-A[5]); sigma =0.1*A[2]; initprob =0.5; x = 0.123456789; y = 0.5",
-      "RATES:",
-      "FROM 0 TO 1:w[0]",
-      "FROM 1 TO 0:w[1]",
-      "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[6]",
-      "FROM 2 TO 1 (FAST EQUILIBRIUM) (NOT ACTIVE) :A[7]",
-      "FROM 2 TO 0 (NOT ACTIVE) :1e-3",
-      "PARAMETERS:",
-  });
+  const ModelTextResult applied = ModelText::ApplyModelText(
+      model, {
+                 "TRANSPORTER-GATING CURRENT FUNCTION:P[1]*R[1][0] ' gating",
+                 "FUNCTIONS:",
+                 "FUNC[0]=EXP(X/A[3])",
+                 "FUNC[1]=FUNC[0](X)*2",
+                 "VARIABLES:",
+                 "w[0]=A[0]*EXP(V/A[1])",
+                 "w[1]=w[0]*FUNC[1](V)",
+                 "STATES:",
+                 "#0;C1; i=0; sigma =0.1*A[2]; initprob =0.5; x = 0.25; y = 0.75",
+                 "#1;C2; i=0; sigma =0.1*A[2]; initprob =0.5; x = 1; y = 0",
+                 "#2;O; i=A[4]*(V-A[5]); sigma =0.1*A[2]; initprob =0.5; x = 0.123456789; y = 0.5",
+                 "RATES:",
+                 "FROM 0 TO 1:w[0]",
+                 "FROM 1 TO 0:w[1]",
+                 "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[6]",
+                 "FROM 2 TO 1 (FAST EQUILIBRIUM) (NOT ACTIVE) :A[7]",
+                 "FROM 2 TO 0 (NOT ACTIVE) :1e-3",
+                 "PARAMETERS:",
+             });
   ASSERT_TRUE(applied.success) << applied.message;
   // A label the text cannot carry.
   ASSERT_TRUE(model.SetStateLabel(1, "C;2"));
@@ -107,7 +109,7 @@ TEST_F(ModelFileTest, WriteReadWriteIsByteIdentical) {
   Model loaded(host);
   ASSERT_TRUE(ReadBytes(loaded, written));
   EXPECT_EQ(FileBytes(loaded), written);
-  EXPECT_EQ(loaded.PrintModelText(), model.PrintModelText());
+  EXPECT_EQ(ModelText::PrintModelText(loaded), ModelText::PrintModelText(model));
   EXPECT_EQ(loaded.StateAt(1).label, "C;2");
   EXPECT_EQ(loaded.StateAt(2).sigmaValue, 0.75);
   EXPECT_EQ(loaded.Parameters(), model.Parameters());

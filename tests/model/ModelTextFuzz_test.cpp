@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "model/ExpressionTrees.h"
 #include "model/Formula.h"
 #include "model/FunctionParser.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 
 // Random and mutated texts: no crash, no hang, and a text that fails leaves the model as it was.
 namespace {
@@ -29,28 +31,28 @@ std::string RandomText(std::mt19937& random, std::size_t maxLength) {
 Lines ExampleText() {
   FakeHost host;
   Model model(host);
-  model.ApplyModelText({"TRANSPORTER-GATING CURRENT FUNCTION:P[1]*A[3]",
-                        "FUNCTIONS:",
-                        "FUNC[0]=EXP(X/A[2])",
-                        "VARIABLES:",
-                        "w[0]=A[0]*FUNC[0](V)",
-                        "w[1]=A[1]/(1+EXP(-(V-A[3])/A[4]))",
-                        "STATES:",
-                        "#0;C;i=0;sigma=0;initprob=1;x=0.2;y=0.5",
-                        "#1;O;i=A[5]*(V-A[6]);sigma=0.1;initprob=0",
-                        "#2;I;i=0;sigma=0;initprob=0",
-                        "RATES:",
-                        "FROM 0 TO 1:w[0]",
-                        "FROM 1 TO 0:w[1]",
-                        "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[7]",
-                        "FROM 2 TO 1 (FAST EQUILIBRIUM) :A[8]",
-                        "PARAMETERS:",
-                        "a[0]=100",
-                        "a[1]=200",
-                        "a[2]=25",
-                        "a[3]=-40",
-                        "a[4]=5"});
-  return model.PrintModelText();
+  ModelText::ApplyModelText(model, {"TRANSPORTER-GATING CURRENT FUNCTION:P[1]*A[3]",
+                                    "FUNCTIONS:",
+                                    "FUNC[0]=EXP(X/A[2])",
+                                    "VARIABLES:",
+                                    "w[0]=A[0]*FUNC[0](V)",
+                                    "w[1]=A[1]/(1+EXP(-(V-A[3])/A[4]))",
+                                    "STATES:",
+                                    "#0;C;i=0;sigma=0;initprob=1;x=0.2;y=0.5",
+                                    "#1;O;i=A[5]*(V-A[6]);sigma=0.1;initprob=0",
+                                    "#2;I;i=0;sigma=0;initprob=0",
+                                    "RATES:",
+                                    "FROM 0 TO 1:w[0]",
+                                    "FROM 1 TO 0:w[1]",
+                                    "FROM 1 TO 2 (FAST EQUILIBRIUM) :A[7]",
+                                    "FROM 2 TO 1 (FAST EQUILIBRIUM) :A[8]",
+                                    "PARAMETERS:",
+                                    "a[0]=100",
+                                    "a[1]=200",
+                                    "a[2]=25",
+                                    "a[3]=-40",
+                                    "a[4]=5"});
+  return ModelText::PrintModelText(model);
 }
 
 Lines Mutate(const Lines& original, std::mt19937& random) {
@@ -98,9 +100,9 @@ TEST(ParserFuzz, RandomTextsParseOrFailCleanly) {
     const ExpressionTree tree = parser.Parse(text);
     if (tree) {
       context.x = 0.75;
-      const double walked = FunctionParser::Evaluate(tree.get(), context);
+      const double walked = ExpressionTrees::Evaluate(tree.get(), context);
       Formula formula(text);
-      formula.SetTree(FunctionParser::CloneTree(tree.get()));
+      formula.SetTree(ExpressionTrees::CloneTree(tree.get()));
       const double run = formula.Evaluate(context);
       EXPECT_TRUE((std::isnan(walked) && std::isnan(run)) || walked == run) << text;
     }
@@ -111,29 +113,29 @@ TEST(ModelTextFuzz, MutatedTextsApplyOrLeaveTheModelUntouched) {
   FakeHost host;
   Model model(host);
   const Lines original = ExampleText();
-  ASSERT_TRUE(model.ApplyModelText(original).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(model, original).success);
   std::mt19937 random(777);
   int failures = 0;
   for (int i = 0; i < 3000; ++i) {
-    const Lines before = model.PrintModelText();
+    const Lines before = ModelText::PrintModelText(model);
     const Lines text =
         (i % 10 == 9) ? Lines{RandomText(random, 200), RandomText(random, 200)} : Mutate(original, random);
-    const ModelTextResult result = model.ApplyModelText(text);
+    const ModelTextResult result = ModelText::ApplyModelText(model, text);
     if (result.success) {
       // What applied prints back to a text that applies to the same model.
-      const Lines printed = model.PrintModelText();
+      const Lines printed = ModelText::PrintModelText(model);
       FakeHost otherHost;
       Model copy(otherHost);
-      ASSERT_TRUE(copy.ApplyModelText(printed).success);
-      EXPECT_EQ(copy.PrintModelText(), printed);
+      ASSERT_TRUE(ModelText::ApplyModelText(copy, printed).success);
+      EXPECT_EQ(ModelText::PrintModelText(copy), printed);
     } else {
       ++failures;
-      EXPECT_EQ(model.PrintModelText(), before);
+      EXPECT_EQ(ModelText::PrintModelText(model), before);
       EXPECT_GE(result.errorLine, 0);
       EXPECT_LT(result.errorLine, static_cast<int>(text.size()));
     }
     if (i % 100 == 0) {
-      ASSERT_TRUE(model.ApplyModelText(original).success);
+      ASSERT_TRUE(ModelText::ApplyModelText(model, original).success);
     }
   }
   EXPECT_GT(failures, 100);
@@ -144,15 +146,15 @@ TEST(ModelTextFuzz, LargeTexts) {
   Model model(host);
   Lines lines = {"RATES:", "PARAMETERS:"};
   for (int i = 0; i < 200000; ++i) lines.push_back("a[" + std::to_string(i % 36) + "]=" + std::to_string(i));
-  ASSERT_TRUE(model.ApplyModelText(lines).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(model, lines).success);
   EXPECT_EQ(model.Parameters()[35], 199979.0);
 
   const std::string huge(1 << 20, '(');
-  const ModelTextResult result = model.ApplyModelText({"FUNCTIONS:", "FUNC[0]=" + huge, "VARIABLES:"});
+  const ModelTextResult result = ModelText::ApplyModelText(model, {"FUNCTIONS:", "FUNC[0]=" + huge, "VARIABLES:"});
   EXPECT_FALSE(result.success);
   EXPECT_EQ(result.message, "Error adding function string to model");
-  const ModelTextResult deep =
-      model.ApplyModelText({"FUNCTIONS:", "FUNC[0]=" + huge + "1" + std::string(1 << 20, ')'), "VARIABLES:"});
+  const ModelTextResult deep = ModelText::ApplyModelText(
+      model, {"FUNCTIONS:", "FUNC[0]=" + huge + "1" + std::string(1 << 20, ')'), "VARIABLES:"});
   EXPECT_FALSE(deep.success);
   EXPECT_EQ(host.Alerts(), std::vector<std::string>{"EXPRESSION TOO COMPLICATED"});
   EXPECT_EQ(model.Parameters()[35], 199979.0);

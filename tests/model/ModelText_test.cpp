@@ -46,15 +46,15 @@ void FillModel(Model& model) {
 
 class ModelTextTest : public ::testing::Test {
  protected:
-  ModelTextResult Apply(const Lines& lines) { return model.ApplyModelText(lines); }
+  ModelTextResult Apply(const Lines& lines) { return ModelText::ApplyModelText(model, lines); }
   // Applies lines that should fail at `line` with `message` and leave the model untouched.
   void ExpectFailure(const Lines& lines, int line, const std::string& message) {
-    const Lines before = model.PrintModelText();
+    const Lines before = ModelText::PrintModelText(model);
     const ModelTextResult result = Apply(lines);
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.errorLine, line);
     EXPECT_EQ(result.message, message);
-    EXPECT_EQ(model.PrintModelText(), before);
+    EXPECT_EQ(ModelText::PrintModelText(model), before);
   }
 
   FakeHost host;
@@ -83,7 +83,7 @@ TEST_F(ModelTextTest, PrintsEverySection) {
       "FROM 2 TO 1 (FAST EQUILIBRIUM)  (NOT ACTIVE) :A[7]",
       "PARAMETERS:",
   };
-  const Lines printed = model.PrintModelText();
+  const Lines printed = ModelText::PrintModelText(model);
   ASSERT_EQ(printed.size(), expected.size() + 36);
   EXPECT_EQ(Lines(printed.begin(), printed.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
   EXPECT_EQ(printed[expected.size()], "a[0]=100.");
@@ -94,13 +94,13 @@ TEST_F(ModelTextTest, PrintsEverySection) {
 
 TEST_F(ModelTextTest, PrintThenApplyReproducesTheModel) {
   FillModel(model);
-  const Lines printed = model.PrintModelText();
+  const Lines printed = ModelText::PrintModelText(model);
   FakeHost otherHost;
   Model copy(otherHost);
   copy.Parameters()[36] = -5.0;
-  const ModelTextResult result = copy.ApplyModelText(printed);
+  const ModelTextResult result = ModelText::ApplyModelText(copy, printed);
   ASSERT_TRUE(result.success) << result.errorLine << ": " << result.message;
-  EXPECT_EQ(copy.PrintModelText(), printed);
+  EXPECT_EQ(ModelText::PrintModelText(copy), printed);
   EXPECT_EQ(copy.NumberOfStates(), 3);
   EXPECT_EQ(copy.StateAt(1).label, "C 2");
   EXPECT_EQ(copy.StateAt(0).x, 0.25);
@@ -117,21 +117,21 @@ TEST_F(ModelTextTest, PrintThenApplyReproducesTheModel) {
 
 TEST_F(ModelTextTest, AutomaticCurrentFunctionSurvivesTheRoundTrip) {
   ASSERT_TRUE(model.SetCurrentFunction("AUTO"));
-  const Lines printed = model.PrintModelText();
+  const Lines printed = ModelText::PrintModelText(model);
   EXPECT_EQ(printed[0], "TRANSPORTER-GATING CURRENT FUNCTION:AUTO");
   FakeHost otherHost;
   Model copy(otherHost);
-  ASSERT_TRUE(copy.ApplyModelText(printed).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(copy, printed).success);
   EXPECT_TRUE(copy.AutomaticCurrent());
   EXPECT_EQ(copy.CurrentFunction().text, "AUTO");
 }
 
 TEST_F(ModelTextTest, ReapplyingReplacesTheStructure) {
   FillModel(model);
-  const Lines printed = model.PrintModelText();
+  const Lines printed = ModelText::PrintModelText(model);
   ASSERT_TRUE(Apply(printed).success);
   ASSERT_TRUE(Apply(printed).success);
-  EXPECT_EQ(model.PrintModelText(), printed);
+  EXPECT_EQ(ModelText::PrintModelText(model), printed);
   EXPECT_EQ(model.Parameters()[36], 99.0);
 
   ASSERT_TRUE(Apply({"STATES:", "#0;A;i=0;sigma=0;initprob=1;x=0.1;y=0.2"}).success);
@@ -173,7 +173,7 @@ TEST_F(ModelTextTest, SectionsAndHeaders) {
     FakeHost otherHost;
     Model source(otherHost);
     FillModel(source);
-    printed = source.PrintModelText();
+    printed = ModelText::PrintModelText(source);
   }
   Lines spaced;
   for (const std::string& line : printed) {
@@ -182,7 +182,7 @@ TEST_F(ModelTextTest, SectionsAndHeaders) {
   }
   const ModelTextResult result = Apply(spaced);
   ASSERT_TRUE(result.success) << result.errorLine << ": " << result.message;
-  EXPECT_EQ(model.PrintModelText(), printed);
+  EXPECT_EQ(ModelText::PrintModelText(model), printed);
 }
 
 TEST_F(ModelTextTest, StateLineLengths) {
@@ -370,7 +370,7 @@ TEST_F(ModelTextTest, AFaultyLineAnywhereLeavesTheModelUntouched) {
   FillModel(model);
   model.Parameters()[3] = 1234.5;
   host.ClearReports();
-  const Lines printed = model.PrintModelText();
+  const Lines printed = ModelText::PrintModelText(model);
   for (std::size_t i = 0; i < printed.size(); ++i) {
     Lines lines = printed;
     lines[i] = "#junk";
@@ -379,7 +379,7 @@ TEST_F(ModelTextTest, AFaultyLineAnywhereLeavesTheModelUntouched) {
     const ModelTextResult result = Apply(lines);
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.errorLine, static_cast<int>(i));
-    EXPECT_EQ(model.PrintModelText(), printed);
+    EXPECT_EQ(ModelText::PrintModelText(model), printed);
     EXPECT_EQ(model.LastTextError(), result.message);
   }
   EXPECT_TRUE(model.IsReady());
@@ -431,7 +431,8 @@ TEST_F(ModelTextTest, UnusableValuesFailTheTextAtTheirLine) {
     const Lines lines = text(c.current, c.rate, c.initial);
     if (c.message.empty()) {
       Model accepting(host);
-      EXPECT_TRUE(accepting.ApplyModelText(lines).success) << c.current << " " << c.rate << " " << c.initial;
+      EXPECT_TRUE(ModelText::ApplyModelText(accepting, lines).success)
+          << c.current << " " << c.rate << " " << c.initial;
     } else {
       ExpectFailure(lines, c.line, c.message);
     }

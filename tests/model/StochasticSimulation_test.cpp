@@ -265,12 +265,39 @@ TEST(StochasticEventLoop, GivesExactlyThePlainLoopsTrace) {
   std::vector<double> fast;
   {
     MarkovSimulator simulator(model, host);
+    // Summed channel by channel, as the plain loop sums (the state counts only round differently: below).
+    simulator.Stochastic().UseStateCounts(false);
     ASSERT_TRUE(simulator.Stochastic().PrepareStochastic(-60.0, 300, dt));
     for (int i = 0; i < 300; ++i) fast.push_back(simulator.Stochastic().StochasticStep(voltage(i)));
   }
   PlainEventLoop plain(model, host);
   plain.Prepare(-60.0, 300, dt);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(fast[i], plain.Step(voltage(i))) << "sample " << i;
+}
+
+TEST(StochasticEventLoop, StateCountsGiveTheSameChannelsAndTheChannelSumsToRounding) {
+  FakeHost host;
+  Model model(host);
+  KineticSchemes::BuildGateChain(model, 4, 400.0, 150.0, -1.5);
+  model.SetRate(0, 1, "A[0]*3*EXP(V/30)", false, true);
+  model.SetStateCurrent(1, "0.25");  // two conducting states and two noisy ones
+  model.SetStateSigma(3, "0.2");
+  model.SetStateSigma(2, "0.05");
+  model.SetCalculateCurrentFunction(true);  // with the jump currents of the gating charge
+  model.SetCurrentFunction("AUTO");
+  const auto voltage = [](int i) { return i < 50 ? -60.0 : (i < 150 ? 10.0 + 0.1 * i : -30.0); };
+  const double dt = 2e-4;
+  MarkovSimulator counted(model, host);
+  MarkovSimulator summed(model, host);
+  summed.Stochastic().UseStateCounts(false);
+  ASSERT_TRUE(counted.Stochastic().PrepareStochastic(-60.0, 500, dt));
+  ASSERT_TRUE(summed.Stochastic().PrepareStochastic(-60.0, 500, dt));
+  for (int i = 0; i < 300; ++i) {
+    const double a = counted.Stochastic().StochasticStep(voltage(i));
+    const double b = summed.Stochastic().StochasticStep(voltage(i));
+    ASSERT_EQ(counted.Stochastic().ChannelStates(), summed.Stochastic().ChannelStates()) << "sample " << i;
+    ASSERT_NEAR(a, b, 1e-12 * 500 * 1.5) << "sample " << i;
+  }
 }
 
 }  // namespace

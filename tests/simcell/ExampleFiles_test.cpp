@@ -7,6 +7,7 @@
 #include "FakeHost.h"
 #include "SimulatedCellRig.h"
 #include "model/ModelKinetics.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
@@ -30,7 +31,7 @@ TEST(ExampleFiles, ModelTextsApplyWithoutMessagesAndAreReady) {
     Model model(host);
     const std::vector<std::string> lines = ExampleLines(c.file);
     ASSERT_FALSE(lines.empty()) << c.file;
-    const ModelTextResult result = model.ApplyModelText(lines);
+    const ModelTextResult result = ModelText::ApplyModelText(model, lines);
     EXPECT_TRUE(result.success) << c.file << " line " << result.errorLine << ": " << result.message;
     EXPECT_TRUE(host.Reports().empty()) << c.file;
     EXPECT_TRUE(model.IsReady()) << c.file;
@@ -38,14 +39,14 @@ TEST(ExampleFiles, ModelTextsApplyWithoutMessagesAndAreReady) {
     // What the model prints applies again.
     FakeHost again;
     Model copy(again);
-    EXPECT_TRUE(copy.ApplyModelText(model.PrintModelText()).success) << c.file;
+    EXPECT_TRUE(ModelText::ApplyModelText(copy, ModelText::PrintModelText(model)).success) << c.file;
   }
 }
 
 TEST(ExampleFiles, PotassiumChannelActivatesWithDepolarisation) {
   FakeHost host;
   Model model(host);
-  ASSERT_TRUE(model.ApplyModelText(ExampleLines("PotassiumChannel.txt")).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(model, ExampleLines("PotassiumChannel.txt")).success);
   ModelKinetics kinetics(model, host);
   // 10 pS and a reversal potential of -90 mV: an open channel carries 1.3 pA at +40 mV.
   EXPECT_NEAR(SteadyCurrentPa(kinetics, -80.0), 0.0, 1e-3);
@@ -59,7 +60,7 @@ TEST(ExampleFiles, PotassiumChannelActivatesWithDepolarisation) {
 TEST(ExampleFiles, SodiumChannelInactivatesAtRestAndRecoversWhenHyperpolarised) {
   FakeHost host;
   Model model(host);
-  ASSERT_TRUE(model.ApplyModelText(ExampleLines("SodiumChannel.txt")).success);
+  ASSERT_TRUE(ModelText::ApplyModelText(model, ExampleLines("SodiumChannel.txt")).success);
   ModelKinetics kinetics(model, host);
   const auto inactivated = [&](double voltageMv) {
     ModelKinetics::SteadyState steady;

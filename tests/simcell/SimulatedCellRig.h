@@ -15,6 +15,7 @@
 #include "data/QrSeries.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/StimMath.h"
@@ -92,7 +93,7 @@ class SimulatedCellRig {
     return *static_cast<SimulatedCellBackend*>(adda.Backend(InterfaceKind::MarkovModel));
   }
 
-  bool LoadModel(const std::string& text) { return model.ApplyModelText(TextLines(text)).success; }
+  bool LoadModel(const std::string& text) { return ModelText::ApplyModelText(model, TextLines(text)).success; }
 
   // The 32-bit template of a command given in mV, as the stimulation builds it.
   std::vector<std::int32_t> Template(const std::vector<double>& commandMv) {

@@ -13,6 +13,7 @@
 #include "base/WindowMessages.h"
 #include "data/DataFile.h"
 #include "data/RecordingReadings.h"
+#include "model/ModelText.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
 #include "stim/WorkingBuffers.h"
@@ -57,7 +58,7 @@ class SimulatedSeriesRig : public SimulatedCellRig {
   // The example model and the named sequence of the example stimulus file, played without waits between
   // sweeps; null when either cannot be loaded.
   QrStimulation* LoadExample(const std::string& modelFile, const std::string& sequenceName) {
-    if (!model.ApplyModelText(ExampleLines(modelFile)).success) return nullptr;
+    if (!ModelText::ApplyModelText(model, ExampleLines(modelFile)).success) return nullptr;
     list = ReadStimulusFile(ExampleFile("ExampleProtocols.stm"), host);
     const int index = FindByName(list.get(), sequenceName);
     if (index < 0) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "model/ModelEditGuard.h"
 #include "model/ModelFileCommands.h"
+#include "model/ModelText.h"
 #include "model/editor/DiagramCommands.h"
 #include "model/editor/ModelListCommands.h"
 #include "model/editor/ModelTextWindow.h"
@@ -47,7 +48,7 @@ class ModelEditor {
   bool ApplyInitialProbabilities(const InitialProbabilityTable& table);
 
   // The text window: the model's text, and "Parse" of the window's text.
-  std::vector<std::string> ModelText() const { return model_.PrintModelText(); }
+  std::vector<std::string> ModelText() const { return ::ModelText::PrintModelText(model_); }
   ModelTextWindow::ParseOutcome ParseText(const std::string& text);
 
   // "Integration Parameters in Markov Model": the current settings' error tolerance, and the iterations per

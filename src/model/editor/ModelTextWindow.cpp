@@ -2,6 +2,7 @@
 
 #include "base/HostPort.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 
 std::vector<std::string> ModelTextWindow::Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -20,7 +21,7 @@ std::vector<std::string> ModelTextWindow::Lines(const std::string& text) {
 }
 
 ModelTextWindow::ParseOutcome ModelTextWindow::Parse(Model& model, HostPort& host, std::vector<std::string> lines) {
-  const ModelTextResult result = model.ApplyModelText(lines);
+  const ModelTextResult result = ModelText::ApplyModelText(model, lines);
   ParseOutcome outcome;
   outcome.success = result.success;
   if (result.success) {

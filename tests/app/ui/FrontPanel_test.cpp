@@ -26,6 +26,7 @@
 #include "data/Sweep.h"
 #include "data/ui/CQuarbelDoc.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
@@ -88,7 +89,7 @@ class FrontPanelTest : public QObject {
 
   void sealTestOnTheSimulatedCellShowsRsAndCm() {
     Start("simulated.ini", 6);
-    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(QuietModelLines()).success);
+    QVERIFY(ModelText::ApplyModelText(app_->Core().SimulatedCellModel(), QuietModelLines()).success);
     SettingsRecord& settings = app_->Core().Settings().Current();
     settings.modelIncludesRsCmLeak = 1;
     settings.modelRsMOhm = 10.0;

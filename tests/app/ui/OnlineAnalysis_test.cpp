@@ -32,6 +32,7 @@
 #include "base/MessageLineStore.h"
 #include "base/ui/QuarbelText.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
@@ -200,7 +201,7 @@ class OnlineAnalysisTest : public QObject {
     QVERIFY(view_ != nullptr);
     QTRY_VERIFY(view_->FirstDrawingDone());
     QTRY_COMPARE(app_->Core().Settings().Current().storeOnFile, 0);
-    QVERIFY(app_->Core().SimulatedCellModel().ApplyModelText(QuietModelLines()).success);
+    QVERIFY(ModelText::ApplyModelText(app_->Core().SimulatedCellModel(), QuietModelLines()).success);
     SettingsRecord& settings = app_->Core().Settings().Current();
     settings.modelIncludesRsCmLeak = 1;
     settings.modelLeakFunction = "V*2";  // the cell's only current: 2 pA per mV

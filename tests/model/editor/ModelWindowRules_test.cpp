@@ -3,6 +3,7 @@
 #include "FakeHost.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "model/editor/ModelEditor.h"
 #include "model/editor/ModelTextWindow.h"
 #include "model/editor/ParameterTable.h"
@@ -75,14 +76,14 @@ TEST_F(ModelWindowRulesTest, TextWindowLines) {
 
 TEST_F(ModelWindowRulesTest, AFaultyTextIsMarkedAndLeavesTheModel) {
   ASSERT_TRUE(model.AddVariable("A[0]"));
-  const Strings before = model.PrintModelText();
+  const Strings before = ModelText::PrintModelText(model);
   const auto outcome = editor.ParseText("FUNCTIONS:\nVARIABLES:\nw[1]=A[0]\nSTATES:\n");
   EXPECT_FALSE(outcome.success);
   EXPECT_EQ(outcome.markedLine, 2);
   EXPECT_EQ(outcome.lines.at(2), ">>>>>>>>>w[1]=A[0]");
   EXPECT_EQ(host.Reports().back().caption, "Parse result");
   EXPECT_EQ(host.Reports().back().text, "bad index invariable: expected: 0");
-  EXPECT_EQ(model.PrintModelText(), before);
+  EXPECT_EQ(ModelText::PrintModelText(model), before);
   EXPECT_FALSE(host.WaitCursorOn());
 
   const auto good = editor.ParseText("FUNCTIONS:\nVARIABLES:\nw[0]=A[1]\nSTATES:\nRATES:\nPARAMETERS:\na[0]=5\n");

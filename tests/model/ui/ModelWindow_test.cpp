@@ -19,6 +19,7 @@
 #include "base/ui/QuarbelText.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "model/editor/ModelEditor.h"
 #include "model/ui/ADiag.h"
 #include "model/ui/DiagInitProb.h"
@@ -232,7 +233,7 @@ class ModelWindowTest : public QObject {
     QVERIFY(!view->Control(SimulatedCellControls::UseChannelCurrent)->isVisible());
     QVERIFY(text->Text().startsWith("TRANSPORTER-GATING CURRENT FUNCTION:\nFUNCTIONS:\nVARIABLES:\nw[0]=A[0]\n"));
 
-    const std::vector<std::string> before = model_->PrintModelText();
+    const std::vector<std::string> before = ModelText::PrintModelText(*model_);
     text->Editor()->setPlainText("FUNCTIONS:\nVARIABLES:\nw[1]=A[0]\nSTATES:\n");
     std::unique_ptr<QMenu> edit(text->ContextMenu());
     QCOMPARE(edit->title(), QString("Menu Edit ctrl"));
@@ -241,7 +242,7 @@ class ModelWindowTest : public QObject {
              std::make_pair(std::string("Parse result"), std::string("bad index invariable: expected: 0")));
     QCOMPARE(text->Editor()->document()->findBlockByNumber(2).text(), QString(">>>>>>>>>w[1]=A[0]"));
     QCOMPARE(text->Editor()->textCursor().selectedText(), QString(">>>>>>>>>"));
-    QCOMPARE(model_->PrintModelText(), before);
+    QCOMPARE(ModelText::PrintModelText(*model_), before);
 
     text->Editor()->setPlainText("VARIABLES:\nw[0]=A[1]\nw[1]=w[0]*2\nSTATES:\nRATES:\nPARAMETERS:\n");
     Entry(edit.get(), "Parse")->trigger();
