@@ -7,6 +7,12 @@
 
 #include "base/HostPort.h"
 
+struct MarkovWorkspace::LargeMatrix {
+  alglib::real_2d_array matrix;
+};
+
+void MarkovWorkspace::LargeMatrixDeleter::operator()(LargeMatrix* matrix) const { delete matrix; }
+
 namespace {
 
 // Below this reciprocal condition number ALGLIB's inverse reports failure.
@@ -233,7 +239,8 @@ bool MarkovWorkspace::InitMarkov(int n, HostPort& host) {
     scratch_.assign((count - 1) * (count - 1) * 2, 0.0);
   } else {
     outflow_.assign(count, 0.0);
-    reduced_.setlength(n - 1, n - 1);
+    if (!large_) large_.reset(new LargeMatrix());
+    large_->matrix.setlength(n - 1, n - 1);
     rightSide_.assign(count - 1, 0.0);
   }
   return true;
@@ -278,13 +285,13 @@ bool MarkovWorkspace::SolveSteadyState(double* p) {
   const auto generator = [&](int j, int i) { return i == j ? -outflow_[j] : Rate(i, j); };
   for (int j = 0; j < last; ++j) {
     const double toLast = generator(j, last);
-    for (int i = 0; i < last; ++i) reduced_(j, i) = generator(j, i) - toLast;
+    for (int i = 0; i < last; ++i) large_->matrix(j, i) = generator(j, i) - toLast;
     rightSide_[j] = -toLast;
   }
   try {
     alglib::ae_int_t info = 0;
     alglib::matinvreport report;
-    alglib::rmatrixinverse(reduced_, last, info, report);
+    alglib::rmatrixinverse(large_->matrix, last, info, report);
     if (info != 1) return false;
   } catch (const alglib::ap_error&) {
     return false;  // NaN or infinite rates
@@ -292,7 +299,7 @@ bool MarkovWorkspace::SolveSteadyState(double* p) {
   double sum = 0.0;
   for (int j = 0; j < last; ++j) {
     double value = 0.0;
-    for (int i = 0; i < last; ++i) value += reduced_(j, i) * rightSide_[i];
+    for (int i = 0; i < last; ++i) value += large_->matrix(j, i) * rightSide_[i];
     result_[j] = value;
     sum += value;
   }

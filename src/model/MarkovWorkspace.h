@@ -1,7 +1,6 @@
 #pragma once
 
-#include <libalglib/ap.h>
-
+#include <memory>
 #include <vector>
 
 class HostPort;
@@ -37,8 +36,13 @@ class MarkovWorkspace {
   int size_ = 0;
   std::vector<double> rates_;  // size_ x size_, row = from, column = to
   std::vector<double> outflow_;
-  alglib::real_2d_array reduced_;  // larger systems
-  std::vector<double> small_;      // the reduced generator of a small one, row-major
+  // The reduced generator of a larger system, in ALGLIB's matrix; kept out of this header.
+  struct LargeMatrix;
+  struct LargeMatrixDeleter {
+    void operator()(LargeMatrix* matrix) const;
+  };
+  std::unique_ptr<LargeMatrix, LargeMatrixDeleter> large_;
+  std::vector<double> small_;  // the reduced generator of a small one, row-major
   std::vector<double> scratch_;
   std::vector<double> rightSide_;
   std::vector<double> result_;
