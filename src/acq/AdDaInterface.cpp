@@ -511,3 +511,7 @@ void AdDaInterface::ReadDigitalInput(LineStates& lines) {
 std::int32_t AdDaInterface::LineState(int line) const {
   return (line >= 0 && line < kDigitalLineStates) ? lineStates_[line].load() : 0;
 }
+
+void AdDaInterface::OverwriteLineState(int line, std::int32_t state) {
+  if (line >= 0 && line < kDigitalLineStates) lineStates_[line] = state;
+}

@@ -120,6 +120,8 @@ class AdDaInterface {
   std::uint16_t DigitalOutputWord() const;
   void ReadDigitalInput(LineStates& lines);
   std::int32_t LineState(int line) const;
+  // Monitored digital inputs overwrite what is remembered of an output line (0 low, other values high).
+  void OverwriteLineState(int line, std::int32_t state);
 
  private:
   struct Registration {

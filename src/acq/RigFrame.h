@@ -26,6 +26,8 @@ class RigFrame : public PulsedSeriesFrame {
   void SetReadingsSource(std::function<RecordingReadings()> readings) { readings_ = std::move(readings); }
   // Set and cleared only while no recording runs; unset, no sweep is analysed.
   void SetSweepAnalysis(SweepAnalysis analysis) { analysis_ = std::move(analysis); }
+  // What the acquisition threads poll before every sweep (the digital-input triggers); unset, nothing.
+  void SetDigitalInputPoll(std::function<void()> poll) { digitalInputPoll_ = std::move(poll); }
 
   // What the series header and the sweep readings are filled with now.
   RecordingReadings Readings() const;
@@ -35,6 +37,9 @@ class RigFrame : public PulsedSeriesFrame {
   void FillSweepReadings(Sweep& sweep) override;
   double TemperatureReading() override;
   std::string AnalyseSweep(const SweepAnalysisRequest& request) override;
+  void PollDigitalInputs() override {
+    if (digitalInputPoll_) digitalInputPoll_();
+  }
 
  private:
   const SettingsRecord& Settings() const;
@@ -44,4 +49,5 @@ class RigFrame : public PulsedSeriesFrame {
   std::function<double()> holding_;
   std::function<RecordingReadings()> readings_;
   SweepAnalysis analysis_;
+  std::function<void()> digitalInputPoll_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,13 @@ class HostPort {
   virtual void WriteLine(const std::string& text) = 0;
   // Modal value prompt; empty when cancelled.
   virtual std::optional<double> PromptValue(const std::string& prompt, double initialValue) = 0;
+  // Modal integer prompt, shown and read in decimal; empty when cancelled. Hosts without one of their own ask for
+  // a value and take its integer part.
+  virtual std::optional<int> PromptInteger(const std::string& prompt, int initialValue) {
+    const std::optional<double> value = PromptValue(prompt, initialValue);
+    if (!value) return std::nullopt;
+    return static_cast<int>(std::clamp(*value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  }
   // Modal text prompt pre-filled with initialText; empty when cancelled. Hosts without one cancel.
   virtual std::optional<std::string> PromptText(const std::string& /*prompt*/, const std::string& /*initialText*/) {
     return std::nullopt;

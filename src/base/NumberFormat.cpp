@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
+
+bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 const std::string kMicroUtf8 = "\xC2\xB5";
 constexpr char kMicroByte = '\xB5';
@@ -88,6 +91,25 @@ std::size_t FormatGeneralTo(char* out, double value, int significantDigits) {
 std::string FormatGeneral(double value, int significantDigits) {
   char text[kGeneralTextBytes];
   return std::string(text, FormatGeneralTo(text, value, significantDigits));
+}
+
+int ReadLeadingInteger(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlankOrLineEnd(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  long long value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 double ParseDecimal(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Numbers in texts, independent of the process locale (the UI toolkit may set LC_NUMERIC).
 
@@ -24,6 +25,10 @@ std::string FormatSignificant(double value, int significantDigits);
 // The ordinary decimal text-to-real conversion: the longest leading part that reads as a number, 0 when
 // there is none. Leading blanks and a sign are accepted.
 double ParseDecimal(const std::string& text);
+
+// The standard integer conversion: leading blanks skipped, an optional sign, then the leading digits;
+// 0 when there are none. Values beyond the int range saturate instead of overflowing.
+int ReadLeadingInteger(std::string_view text);
 
 // The SI prefix FormatWithPrefix gives a magnitude: the largest factor from "T" to "f" not above it, "a" below
 // that, and for 0 the factor 1 with a blank as its letter.

@@ -2,6 +2,7 @@
 
 #include "analysis/FrontPanelCore.h"
 #include "analysis/ui/Params.h"
+#include "app/control/PanelWiring.h"
 #include "app/mainview/MainViewCore.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
@@ -28,14 +29,7 @@ FrontPanelPane::~FrontPanelPane() {
 void FrontPanelPane::Attach(FrameInterface& frame, MainViewCore& view) {
   FrontPanelCore& panel = *core_;
   AcquisitionCommands& commands = view.Commands();
-  HoldingPotential& holding = view.Holding();
-  panel.SetHoldingSource([&holding] { return holding.Value(); });
-  FrontPanelCore::Hooks hooks;
-  hooks.showValues = [this] { widget_->ShowValues(); };
-  hooks.sealTestCommand = [&commands] { commands.SealTest(); };
-  hooks.breakAcquisition = [&commands] { commands.Break(); };
-  hooks.acquisitionStarted = [&commands] { commands.KillRefreshTimer(); };
-  panel.SetHooks(std::move(hooks));
+  PanelWiring::Attach(panel, view, [this] { widget_->ShowValues(); });
   QObject::connect(widget_, &Params::sealTestClicked, widget_, [&commands] { commands.SealTest(); });
 
   frame.ConnectCommand("Actions", "Calc Rs Cm (when seal test on)", [&panel] { panel.RequestRsCm(); });
