@@ -241,6 +241,12 @@ void Params::ShowValues() {
   ShowLargeSealWindow();
 }
 
+void Params::AddSection(QWidget* section) {
+  auto* rows = static_cast<QVBoxLayout*>(inner_->layout());
+  section->setParent(inner_);
+  rows->insertWidget(rows->count() - 1, section);  // above the closing stretch
+}
+
 std::size_t Params::ActiveChannel() const {
   return static_cast<std::size_t>(std::clamp(core_.Settings().activeChannel, 0, FrontPanelValues::kGainChannels - 1));
 }

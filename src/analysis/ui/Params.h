@@ -26,6 +26,8 @@ class Params : public QScrollArea {
   ~Params() override;
 
   void ShowValues();
+  // A part of another window below the panel's own controls (the digital outputs).
+  void AddSection(QWidget* section);
 
   // --- for tests and the application's wiring
   QPushButton* SealTestButton() const { return sealTest_; }

@@ -76,8 +76,8 @@ bool CommandControl::RunCommandFile(const std::string& path) {
 
 CommandSlots CommandControl::Slots() const { return CommandSlots::From(parts_.view.Settings()); }
 
-void CommandControl::ApplySlots(const CommandSlots& slots) {
-  slots.ApplyTo(parts_.view.Settings());
+void CommandControl::ApplySlots(const CommandSlots& commandSlots) {
+  commandSlots.ApplyTo(parts_.view.Settings());
   if (parts_.view.Commands().Idle()) parts_.view.Context().settings.TakeUndoSnapshot();
   if (hooks_.updateMenus) hooks_.updateMenus();
 }

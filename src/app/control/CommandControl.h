@@ -48,7 +48,7 @@ class CommandControl {
 
   // The command-strings dialog: what it edits and its "OK".
   CommandSlots Slots() const;
-  void ApplySlots(const CommandSlots& slots);
+  void ApplySlots(const CommandSlots& commandSlots);
   bool DigitalInputMonitoring() const { return triggers_.Monitoring(); }
 
   // The refresh timer's work: the check marks of the digital buttons, the digital-input triggers.

@@ -147,6 +147,10 @@ void CMainFrame::ConnectCommand(const QString& menu, const QString& text, std::f
   commands_->ConnectCommand(menu, text, std::move(handler));
 }
 
+void CMainFrame::ConnectExecuteEntries(std::function<void(int slot)> run) {
+  commands_->ConnectExecuteEntries(std::move(run));
+}
+
 void CMainFrame::AddKey(const QKeySequence& key, std::function<void()> handler) {
   auto* action = new QAction(this);
   action->setShortcut(key);

@@ -39,6 +39,7 @@ class CMainFrame : public QMainWindow, public FrameInterface {
   QAction* Action(const QString& menu, const QString& text) const override;
   QMenu* Menu(const QString& title) const override;
   void ConnectCommand(const QString& menu, const QString& text, std::function<void()> handler) override;
+  void ConnectExecuteEntries(std::function<void(int slot)> run) override;
   void AddKey(const QKeySequence& key, std::function<void()> handler) override;
   void UpdateMenus() override;
   void ReplacePane(Pane pane, QWidget* widget) override;

@@ -271,6 +271,15 @@ QString MainFrameCommands::ExecuteLabel(int number, const std::string& commandSt
       .arg(QString::fromStdString(commandString));
 }
 
+void MainFrameCommands::ConnectExecuteEntries(std::function<void(int slot)> run) {
+  if (!run) return;
+  for (int slot = 0; slot < kExecuteEntries; ++slot) {
+    QAction* action = executeActions_[slot];
+    connect(action, &QAction::triggered, &frame_, [run, slot] { run(slot); });
+    action->setEnabled(true);
+  }
+}
+
 void MainFrameCommands::UpdateExecuteEntries(const std::vector<std::string>& commandStrings) {
   for (int n = 1; n <= kExecuteEntries; ++n) {
     const std::string text = n - 1 < static_cast<int>(commandStrings.size()) ? commandStrings[n - 1] : std::string();

@@ -33,6 +33,8 @@ class MainFrameCommands : public QObject {
   void ConnectCommand(const QString& menu, const QString& text, std::function<void()> handler);
   // The recent data files as entries "&1 path" ... of the File menu; "Recent File", disabled, when none.
   void UpdateRecentFiles(const std::vector<std::string>& files, std::function<void(const std::string&)> open);
+  // Entry n of the Commands menu runs run(n - 1).
+  void ConnectExecuteEntries(std::function<void(int slot)> run);
   // Labels of the ten Execute entries of the Commands menu from the stored command strings.
   void UpdateExecuteEntries(const std::vector<std::string>& commandStrings);
   static QString ExecuteLabel(int number, const std::string& commandString);

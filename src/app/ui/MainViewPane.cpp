@@ -7,8 +7,10 @@
 
 #include "analysis/FrontPanelCore.h"
 #include "analysis/ui/Params.h"
+#include "app/control/CommandControl.h"
 #include "app/shell/FrameAcquisition.h"
 #include "app/shell/QuarbelCore.h"
+#include "app/ui/CommandPane.h"
 #include "app/ui/FrontPanelPane.h"
 #include "app/ui/OnlineAnalysisPane.h"
 #include "app/ui/view/CQuarbelView.h"
@@ -30,12 +32,16 @@ void Pump() {
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
 // the data-size line, the front panel starts the seal test and takes the readings, the gap-free recording is
-// there, and the data tree tells its selection; every other part is listed as absent here until it is built.
+// there, the data tree tells its selection and the command language keeps the digital lines; every other part
+// is listed as absent here until it is built.
 class FrameViewServices : public NoViewServices {
  public:
   FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel,
                     const std::function<std::optional<int>()>& selected)
       : files_(files), data_(data), panel_(panel), selected_(selected) {}
+
+  // The command language, once it is there (before the view's timers start).
+  void SetCommandControl(CommandControl* control) { control_ = control; }
 
   bool Has(ViewService service) const override {
     switch (service) {
@@ -46,9 +52,10 @@ class FrameViewServices : public NoViewServices {
       case ViewService::FrontPanel:
       case ViewService::Readings:
         return true;
-      case ViewService::OtherAcquisitions:
       case ViewService::DigitalOutputs:
       case ViewService::DigitalInputTriggers:
+        return control_ != nullptr;
+      case ViewService::OtherAcquisitions:
       case ViewService::StimulationEditor:
       case ViewService::SettingsDialog:
         return false;
@@ -65,12 +72,19 @@ class FrameViewServices : public NoViewServices {
     panel_.Core().ShowValues();
   }
   std::optional<int> SelectedSeries() override { return selected_ ? selected_() : std::nullopt; }
+  void RefreshDigitalOutputs() override {
+    if (control_ != nullptr) control_->RefreshDigitalOutputs();
+  }
+  void PollDigitalInputTriggers() override {
+    if (control_ != nullptr) control_->PollDigitalInputTriggers();
+  }
 
  private:
   FileCommands& files_;
   DataDocument& data_;
   FrontPanelPane& panel_;
   const std::function<std::optional<int>()>& selected_;
+  CommandControl* control_ = nullptr;
 };
 
 }  // namespace
@@ -91,7 +105,9 @@ MainViewPane::~MainViewPane() {
   core_.SetDeviceNameSource({});
   core_.SetInterfaceStarter({});
   acquisition_->Shutdown(Pump);
-  delete view_;  // before what its core works on
+  acquisition_->Rig().Frame().SetDigitalInputPoll({});
+  commandPane_.reset();  // after the threads that poll the digital inputs, before the view it works on
+  delete view_;          // before what its core works on
   online_.reset();
   panel_.reset();
 }
@@ -105,15 +121,22 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   data.SetJournal(&acquisition.Journal());
 
   panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
+  auto services = std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_);
+  FrameViewServices& servicesSeen = *services;
   view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
                                            acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
                                            acquisition.Rig().GapFree(), core_.WindowMessages(), data.CurrentSlot()},
-                           std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_));
+                           std::move(services));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
   online_ = std::make_unique<OnlineAnalysisPane>(core_, host_, acquisition);
   online_->Attach(frame, view, data);
+  commandPane_ = std::make_unique<CommandPane>(frame, *view_, panel_->Core(), *panel_->Widget(),
+                                               core_.Interface().digitalInputMonitoring);
+  CommandControl& control = commandPane_->Control();
+  servicesSeen.SetCommandControl(&control);
+  acquisition.Rig().Frame().SetDigitalInputPoll([&control] { control.PollFromAcquisition(); });
   frame.ReplacePane(FrameInterface::MainView, view_);
   // After a file command the view shows no sweep and its controls what the command left (storing).
   CQuarbelView* shown = view_;

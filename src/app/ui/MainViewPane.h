@@ -7,6 +7,7 @@
 #include "data/document/AcquisitionGuard.h"
 
 class CQuarbelDoc;
+class CommandPane;
 class FrameInterface;
 class CQuarbelView;
 class FrameAcquisition;
@@ -37,6 +38,7 @@ class MainViewPane {
   const AcquisitionGuard& Guard() const { return guard_; }
   // The series selected in the data tree, for "Fix gain"; unset, none is.
   void SetSelectedSeriesSource(std::function<std::optional<int>()> source) { selectedSeries_ = std::move(source); }
+  CommandPane* Commands() const { return commandPane_.get(); }
 
  private:
   QuarbelCore& core_;
@@ -45,6 +47,7 @@ class MainViewPane {
   std::unique_ptr<FrontPanelPane> panel_;       // after the threads, before the acquisition
   std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, after the view
   CQuarbelView* view_ = nullptr;
+  std::unique_ptr<CommandPane> commandPane_;  // destroyed by hand, between the threads and the view
   ViewCommands* commands_ = nullptr;
   AcquisitionGuard guard_;
   std::function<std::optional<int>()> selectedSeries_;

@@ -27,6 +27,8 @@ class FrameInterface {
   virtual QMenu* Menu(const QString& title) const = 0;
   // Enables the entry and runs handler when it is chosen.
   virtual void ConnectCommand(const QString& menu, const QString& text, std::function<void()> handler) = 0;
+  // Enables the ten Execute entries of the Commands menu; entry n runs run(n - 1). A frame without them ignores it.
+  virtual void ConnectExecuteEntries(std::function<void(int slot)> /*run*/) {}
   // A key of the main window without a menu entry.
   virtual void AddKey(const QKeySequence& key, std::function<void()> handler) = 0;
   // Brings the menu up to date: recent files and Execute entries.

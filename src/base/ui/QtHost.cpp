@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -17,6 +16,7 @@
 
 #include "base/MessageLineStore.h"
 #include "base/NumberFormat.h"
+#include "base/ui/IoDiag.h"
 
 namespace {
 
@@ -159,23 +159,19 @@ void QtHost::WriteLine(const std::string& text) {
 
 std::optional<double> QtHost::PromptValue(const std::string& prompt, double initialValue) {
   std::optional<double> value;
-  RunOnUserInterfaceThread([&] {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(Owner(), "Quarbel", ToQt(prompt), QLineEdit::Normal,
-                                               QString::fromStdString(FormatGeneral(initialValue, 10)), &accepted);
-    if (accepted) value = ParseDecimal(text.toStdString());
-  });
+  RunOnUserInterfaceThread([&] { value = IoDiag::AskReal(Owner(), prompt, initialValue); });
+  return value;
+}
+
+std::optional<int> QtHost::PromptInteger(const std::string& prompt, int initialValue) {
+  std::optional<int> value;
+  RunOnUserInterfaceThread([&] { value = IoDiag::AskInteger(Owner(), prompt, initialValue); });
   return value;
 }
 
 std::optional<std::string> QtHost::PromptText(const std::string& prompt, const std::string& initialText) {
   std::optional<std::string> answer;
-  RunOnUserInterfaceThread([&] {
-    bool accepted = false;
-    const QString text =
-        QInputDialog::getText(Owner(), "Quarbel", ToQt(prompt), QLineEdit::Normal, ToQt(initialText), &accepted);
-    if (accepted) answer = text.toStdString();
-  });
+  RunOnUserInterfaceThread([&] { answer = IoDiag::AskText(Owner(), prompt, initialText); });
   return answer;
 }
 

@@ -51,6 +51,7 @@ class QtHost : public QObject, public HostPort {
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<int> PromptInteger(const std::string& prompt, int initialValue) override;
   std::optional<std::string> PromptText(const std::string& prompt, const std::string& initialText) override;
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
