@@ -309,6 +309,15 @@ void AddPlacements(const SeedFolder& seeds) {
   }
 }
 
+void AddCommandFiles(const SeedFolder& seeds) {
+  seeds.Add("two-series.cmd", "VHOLD -0.06; SW 0; WAIT;\r\nVHOLD -0.08; SW 1; WAIT;\r\n");
+  seeds.Add("lines.cmd", "VHOLD -0.06\nSW 0\nBREAK\nSTOP\n");
+  seeds.Add("settings.cmd",
+            "setmode wholecell;AVERAGE 0;OVERLAY;G2 4.5;OFF1 0.25;GAIN3 7;FILTER -2000;D5 1;DO 101;A3 0.5;"
+            "COMMENT Bath B, cell 3;DONOTHING 500;COMMAND 3;;STO");
+  seeds.Add("bom.cmd", "\xEF\xBB\xBFZAPAMPLITUDE 0.4;ZAPDURATION 1E-3;POLLUX_MOVE_REL 100");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,5 +342,6 @@ int main(int argc, char** argv) {
   AddFormulas(SeedFolder(root, "function_parser"), formulas);
   AddNumberTexts(SeedFolder(root, "number_text"));
   AddPlacements(SeedFolder(root, "window_placement"));
+  AddCommandFiles(SeedFolder(root, "command_file"));
   return 0;
 }

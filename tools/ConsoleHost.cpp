@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "base/NumberFormat.h"
+
 ConsoleHost::ConsoleHost(std::FILE* lines, std::FILE* boxes)
     : lines_(lines), boxes_(boxes), mainThread_(std::this_thread::get_id()) {}
 
@@ -64,14 +66,38 @@ void ConsoleHost::WriteLine(const std::string& text) {
   std::fflush(lines_);
 }
 
+void ConsoleHost::AddAnswer(std::string text) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(std::move(text));
+}
+
+std::optional<std::string> ConsoleHost::NextAnswer(const std::string& prompt) {
+  std::optional<std::string> answer;
+  {
+    std::lock_guard lock(mutex_);
+    if (!answers_.empty()) {
+      answer = std::move(answers_.front());
+      answers_.pop_front();
+    }
+  }
+  Box("Prompt", prompt + (answer ? " [answered \"" + *answer + "\"]" : " [cancelled: no --answer left]"));
+  return answer;
+}
+
 std::optional<double> ConsoleHost::PromptValue(const std::string& prompt, double) {
-  Box("Prompt", prompt + " [cancelled]");
-  return std::nullopt;
+  const auto answer = NextAnswer(prompt);
+  if (!answer) return std::nullopt;
+  return ParseDecimal(*answer);
+}
+
+std::optional<int> ConsoleHost::PromptInteger(const std::string& prompt, int) {
+  const auto answer = NextAnswer(prompt);
+  if (!answer) return std::nullopt;
+  return ReadLeadingInteger(*answer);
 }
 
 std::optional<std::string> ConsoleHost::PromptText(const std::string& prompt, const std::string&) {
-  Box("Prompt", prompt + " [cancelled]");
-  return std::nullopt;
+  return NextAnswer(prompt);
 }
 
 std::optional<std::string> ConsoleHost::ChooseFileToOpen(const FileChoiceRequest&) { return std::nullopt; }

@@ -16,8 +16,8 @@
 #include "base/PseudoRandom.h"
 
 // The host of the headless companion program. Boxes go to standard error as one line each, message lines to
-// standard output; every question is answered "no", every choice closed without one, and every prompt or file
-// choice is cancelled. Time is the
+// standard output; every question is answered "no", every choice closed without one, every file choice cancelled,
+// and every prompt answered with the next of the answers given (cancelled once there are none). Time is the
 // real clock. Window messages and timer ticks are handled on the main thread, inside RunUntil: a worker's Send
 // waits there until the main thread has run the handler. The profile lives in memory only.
 class ConsoleHost : public HostPort {
@@ -31,6 +31,9 @@ class ConsoleHost : public HostPort {
   // Caps every pause (SleepMs, and the periodic check of RunUntil) at limit, for runs that need not keep the
   // real pace, such as a series played without its waits. Set before any worker starts.
   void LimitPauses(std::chrono::microseconds limit) { pauseLimit_ = limit; }
+
+  // The next prompt is answered with text (a value prompt reads it as a number, as its dialog would).
+  void AddAnswer(std::string text);
 
   // Alerts, "Sorry", "Attention" and other boxes shown so far.
   int BoxCount() const;
@@ -51,6 +54,7 @@ class ConsoleHost : public HostPort {
   void NumberBox(double value, const std::string& caption) override;
   void WriteLine(const std::string& text) override;
   std::optional<double> PromptValue(const std::string& prompt, double initialValue) override;
+  std::optional<int> PromptInteger(const std::string& prompt, int initialValue) override;
   std::optional<std::string> PromptText(const std::string& prompt, const std::string& initialText) override;
   std::optional<std::string> ChooseFileToOpen(const FileChoiceRequest& request) override;
   std::optional<std::string> ChooseFileToSave(const FileChoiceRequest& request) override;
@@ -96,6 +100,8 @@ class ConsoleHost : public HostPort {
 
   void Box(const std::string& caption, const std::string& text);
   std::chrono::microseconds Pause(std::chrono::microseconds asked) const;
+  // The next answer, told on standard error; none (and the prompt cancelled) when there is none left.
+  std::optional<std::string> NextAnswer(const std::string& prompt);
   // Runs one due timer or one queued message; false when there was none.
   bool HandleOneEvent(std::unique_lock<std::mutex>& lock);
 
@@ -110,6 +116,7 @@ class ConsoleHost : public HostPort {
   std::map<int, Timer> timers_;
   std::chrono::microseconds pauseLimit_{0};  // 0: none
   int boxCount_ = 0;
+  std::deque<std::string> answers_;
   std::string lastBox_;
   std::deque<std::string> latestBoxes_;
   PseudoRandom random_;

@@ -13,6 +13,7 @@
 #include "FigureCommand.h"
 #include "InfoCommand.h"
 #include "RecoverCommand.h"
+#include "RunCommand.h"
 #include "SimulateCommand.h"
 #include "base/AtomicFileWriter.h"
 
@@ -31,6 +32,11 @@ void PrintUsage(std::FILE* out) {
                "      SIGINT, SIGTERM or the timeout break the series off: the sweeps recorded so far are\n"
                "      written, the status is 1. --no-wait plays the sweeps one after the other without the\n"
                "      protocol's sweep, repeat and link waits\n"
+               "  quarbel-tool run FILE.cmd [--settings FILE] [--stim FILE] [--model FILE] [-o OUT.dat]\n"
+               "                   [--answer TEXT]...\n"
+               "      runs a command file as \"Read command file\" does, on the offline interface or, with a\n"
+               "      model, on the simulated cell; writes the recorded series to OUT.dat; prompts take the\n"
+               "      answers in order; exits 0 when the batch ends normally, 1 on an error or interruption\n"
                "  quarbel-tool info FILE.dat [--series N]\n"
                "      prints the series, sweeps and main header fields of a data file; with --series what the\n"
                "      application's Show Info and Show series info print about series N\n"
@@ -63,6 +69,16 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
       return kUsageError;
     }
     return RunSimulate(*options, host);
+  }
+  if (command == "run") {
+    std::string error;
+    const auto options = ParseRunOptions(rest, error);
+    if (!options) {
+      std::fprintf(stderr, "quarbel-tool run: %s\n", error.c_str());
+      PrintUsage(stderr);
+      return kUsageError;
+    }
+    return RunCommandFile(*options, host);
   }
   if (command == "info") {
     int seriesNumber = 0;

@@ -11,18 +11,14 @@
 
 #include "ConsoleHost.h"
 #include "InterruptWatch.h"
+#include "ToolFiles.h"
 #include "acq/RecordingRig.h"
 #include "analysis/OnlineAnalysis.h"
-#include "base/FileHandle.h"
 #include "base/NumberFormat.h"
-#include "base/TextCase.h"
 #include "data/DataFile.h"
-#include "model/DescriptorFormula.h"
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
-#include "model/ModelFile.h"
-#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -76,51 +72,6 @@ void DropWaits(QrStimulation* list) {
     sequence->repeatWaitS = 0.0;
     sequence->linkWaitS = 0.0;
   }
-}
-
-bool ReadSettings(const std::string& path, SettingsRecord& settings, ConsoleHost& host) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) {
-    Error("cannot open settings file " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  const bool read = settings.ReadFromFile(stream, path, host, DescriptorFormula::Prepare);
-  std::fclose(stream);
-  if (!read) Error("settings file " + path + " could not be read");
-  return read;
-}
-
-bool IsModelFile(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  return dot != std::string::npos && EqualsNoCase(std::string_view(path).substr(dot), ".mod");
-}
-
-// A model file (".mod") or a model text.
-bool ReadModel(const std::string& path, Model& model) {
-  if (IsModelFile(path)) {
-    FileHandle stream(std::fopen(path.c_str(), "rb"));
-    if (stream == nullptr) {
-      Error("cannot open " + path + ": " + std::strerror(errno));
-      return false;
-    }
-    if (!ReadModelFile(model, stream.get())) {
-      Error("the model file " + path + " could not be read");
-      return false;
-    }
-    return true;
-  }
-  std::string error;
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines, error)) {
-    Error(error);
-    return false;
-  }
-  const ModelTextResult applied = ModelText::ApplyModelText(model, lines);
-  if (!applied.success) {
-    Error(path + ", line " + std::to_string(applied.errorLine + 1) + ": " + applied.message);
-    return false;
-  }
-  return true;
 }
 
 enum class SeriesEnding { Completed, Failed, Interrupted, TimedOut };
@@ -239,10 +190,9 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
 
 int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
   Model model(host);
-  if (!ReadModel(options.modelPath, model)) return 1;
-  if (!model.IsReady()) {
-    Error("the model in " + options.modelPath +
-          " is not ready: it needs at least two states, valid formulas and every state connected to state 0");
+  std::string readError;
+  if (!ReadModelFromPath(options.modelPath, model, readError)) {
+    Error(readError);
     return 1;
   }
 
@@ -271,7 +221,10 @@ int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
   }
 
   SettingsRecord settings;
-  if (!options.settingsPath.empty() && !ReadSettings(options.settingsPath, settings, host)) return 1;
+  if (!options.settingsPath.empty() && !ReadSettingsFile(options.settingsPath, settings, host, readError)) {
+    Error(readError);
+    return 1;
+  }
   // Recording into a data file is the point of the command.
   settings.storeOnFile = 1;
   if (!Formula(settings.modelLeakFunction).Compile(host)) {

@@ -38,22 +38,19 @@ void CommandProcessor::Process(std::string text, CommandOrigin origin) {
       const CommandOutcome outcome = parts_.interpret(parsed);
       if (stopRequested_) return End(Ending::kStoppedByUser);
       if (outcome.result == CommandOutcome::Result::kStop) {
-        WriteWhereStopped(origin, reader.CommandStart());
-        return End(Ending::kStoppedByError);
+        return StoppedBy(parsed, origin, reader.CommandStart());
       }
       if (outcome.result == CommandOutcome::Result::kJump) {
         const int slot = outcome.jumpTo - 1;
         if (slot < 0 || slot >= kSlots) {
           Line("COMMAND " + parsed.argument + ": there is no command string " + std::to_string(outcome.jumpTo) +
                " (1 ... " + std::to_string(kSlots) + ")");
-          WriteWhereStopped(origin, reader.CommandStart());
-          return End(Ending::kStoppedByError);
+          return StoppedBy(parsed, origin, reader.CommandStart());
         }
         if (++jumps > kMaxJumpsWithoutWait) {
           Line("COMMAND " + parsed.argument + ": more than " + std::to_string(kMaxJumpsWithoutWait) +
                " jumps without WAIT or DONOTHING - terminate batch file processing");
-          WriteWhereStopped(origin, reader.CommandStart());
-          return End(Ending::kStoppedByError);
+          return StoppedBy(parsed, origin, reader.CommandStart());
         }
         jumpText = parts_.slotText ? parts_.slotText(slot) : std::string();
         origin = CommandOrigin::Slot(slot);
@@ -98,13 +95,19 @@ void CommandProcessor::End(Ending ending) {
   if (ending == Ending::kStoppedByError) ++errorStops_;
 }
 
-void CommandProcessor::WriteWhereStopped(const CommandOrigin& origin, std::size_t commandOffset) {
+void CommandProcessor::StoppedBy(const ParsedCommand& command, const CommandOrigin& origin, std::size_t commandOffset) {
+  std::string where;
   if (origin.file) {
-    Line("Batch processing stopped at line " + std::to_string(origin.file->LineAt(origin.offset + commandOffset)) +
-         " of " + origin.name);
+    where = "line " + std::to_string(origin.file->LineAt(origin.offset + commandOffset)) + " of " + origin.name;
+    Line("Batch processing stopped at " + where);
   } else if (!origin.name.empty()) {
-    Line("Batch processing stopped in " + origin.name);
+    where = origin.name;
+    Line("Batch processing stopped in " + where);
   }
+  lastStop_ = command.Echo();
+  while (!lastStop_.empty() && lastStop_.back() == ' ') lastStop_.pop_back();
+  lastStop_ = "\"" + lastStop_ + "\"" + (where.empty() ? std::string() : " in " + where);
+  End(Ending::kStoppedByError);
 }
 
 void CommandProcessor::StopBatchExecution() {

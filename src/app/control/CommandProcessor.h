@@ -63,15 +63,17 @@ class CommandProcessor {
   bool AcquisitionStillRunning() const { return acquisitionStillRunning_; }
   const std::string& PendingText() const { return pending_; }
   Ending LastEnding() const { return ending_; }
-  // Strings stopped by an error since the start.
+  // Strings stopped by an error since the start, and the last command that stopped one, with where it stood.
   int ErrorStops() const { return errorStops_; }
+  const std::string& LastStop() const { return lastStop_; }
 
  private:
   void Process(std::string text, CommandOrigin origin);
   void Suspend(std::string rest, const CommandOrigin& origin, std::size_t restOffset);
   void End(Ending ending);
   void ResumePending();
-  void WriteWhereStopped(const CommandOrigin& origin, std::size_t commandOffset);
+  // The string ends stopped by command, and the message window says where.
+  void StoppedBy(const ParsedCommand& command, const CommandOrigin& origin, std::size_t commandOffset);
   void Line(const std::string& text);
 
   HostPort& host_;
@@ -86,4 +88,5 @@ class CommandProcessor {
   CommandOrigin pendingOrigin_;
   Ending ending_ = Ending::kNone;
   int errorStops_ = 0;
+  std::string lastStop_;
 };

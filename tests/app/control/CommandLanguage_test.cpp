@@ -320,6 +320,7 @@ TEST_F(CommandLanguageTest, AStopInACommandFileNamesItsLineAlsoAfterAWait) {
   ASSERT_TRUE(rig.RunUntilAtRest());
   EXPECT_EQ(rig.Settings().averageCount, 3);
   EXPECT_EQ(rig.LinesEqual("Batch processing stopped at line 6 of " + path), 1);
+  EXPECT_EQ(rig.Processor().LastStop(), "\"FOO 1\" in line 6 of " + path);
   EXPECT_EQ(rig.Processor().LastEnding(), CommandProcessor::Ending::kStoppedByError);
 
   rig.Settings().commandStrings[1] = "CLEAR; XYZ";
