@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the threaded tests (acquisition, simulated cell, main-view core, front panel, the tone, the data tree while
-# a series records) with ThreadSanitizer and runs them.
+# a series records, the command language) with ThreadSanitizer and runs them.
 # Where the sanitizer's runtime cannot start on this kernel, says so in one line and succeeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-tsan
-threaded_tests=(acq_tests app_mainview_tests analysis_tests hw_alsa_tests data_document_tests)
+threaded_tests=(acq_tests app_mainview_tests analysis_tests app_control_tests data_document_tests hw_alsa_tests)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARBEL_SANITIZE_THREAD=ON \
   -DQUARBEL_BUILD_UI=OFF -DQUARBEL_BUILD_BENCH=OFF -DQUARBEL_WERROR="${QUARBEL_WERROR:-OFF}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${threaded_tests[@]}"
