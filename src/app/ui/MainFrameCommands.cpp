@@ -245,6 +245,9 @@ void MainFrameCommands::ConnectCommand(const QString& menu, const QString& text,
 
 void MainFrameCommands::UpdateRecentFiles(const std::vector<std::string>& files,
                                           std::function<void(const std::string&)> open) {
+  // The menu is brought up to date with every settings change; the entries are made again only when they change.
+  if (!recentActions_.empty() && files == recentFiles_) return;
+  recentFiles_ = files;
   QMenu* file = Menu("File");
   for (QAction* action : recentActions_) {
     file->removeAction(action);

@@ -59,6 +59,7 @@ class MainFrameCommands : public QObject {
   std::map<QString, QMenu*> menus_;
   std::vector<QAction*> executeActions_;
   std::vector<QAction*> recentActions_;
+  std::vector<std::string> recentFiles_;
   QAction* recentPlaceholder_ = nullptr;
   QAction* recentAnchor_ = nullptr;
   QToolBar* toolBar_ = nullptr;

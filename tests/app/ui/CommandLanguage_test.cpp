@@ -152,6 +152,12 @@ class CommandLanguageTest : public QObject {
     QVERIFY(ContainsLine("Batch execution stopped"));
     QCOMPARE(settings.averageCount, 3);
 
+    // The entries follow the command strings of the set now current.
+    app_->Core().Settings().Set(1).commandStrings[0] = "CLEAR";
+    QVERIFY(view_->Core().SelectSet(1));
+    QCOMPARE(ExecuteEntry(1)->text(), QString("Execute F&1  Ctrl+F1: \"CLEAR\""));
+    QVERIFY(view_->Core().SelectSet(0));
+
     settings.showDigitalOutButtons = 1;
     DigitalOutputButtons* buttons = frame_->MainView().Commands()->Buttons();
     QTRY_VERIFY(buttons->isVisible());

@@ -167,4 +167,6 @@ void ViewCommands::UpdateMenus() {
   if (QAction* numbers = frame_.Action("View", "On redraw: show numbers")) {
     numbers->setChecked(settings.redrawShowsNumbers != 0);
   }
+  // The Execute entries show the command strings of the settings now current (another set, loaded, undone).
+  frame_.UpdateMenus();
 }
