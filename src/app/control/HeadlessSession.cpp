@@ -10,7 +10,8 @@
 
 namespace {
 
-// The parts beside the view: the front panel, the digital lines and the data file of the session.
+// The parts beside the view: the front panel, the gap-free recording, the digital lines and the data file of the
+// session.
 class HeadlessViewServices : public NoViewServices {
  public:
   HeadlessViewServices(RecordingRig& rig, FrontPanelCore& panel, bool newDataFileAllowed)
@@ -24,6 +25,7 @@ class HeadlessViewServices : public NoViewServices {
         return newDataFileAllowed_;
       case ViewService::FrontPanel:
       case ViewService::Readings:
+      case ViewService::GapFree:
       case ViewService::DigitalOutputs:
       case ViewService::DigitalInputTriggers:
         return true;
@@ -66,9 +68,10 @@ HeadlessSession::HeadlessSession(RecordingRig& rig, SettingsSets& settings, Wind
       FrontPanelContext{host, settings, rig.State(), rig.Interface(), rig.Buffers(), rig.Pulsed(), messages, *tone_});
   auto services = std::make_unique<HeadlessViewServices>(rig, *panel_, options.newDataFileAllowed);
   HeadlessViewServices& servicesSeen = *services;
-  view_ = std::make_unique<MainViewCore>(MainViewContext{host, settings, rig.State(), rig.Buffers(), rig.Interface(),
-                                                         rig.Stimulation(), rig.Pulsed(), messages, rig.CurrentFile()},
-                                         std::move(services));
+  view_ = std::make_unique<MainViewCore>(
+      MainViewContext{host, settings, rig.State(), rig.Buffers(), rig.Interface(), rig.Stimulation(), rig.Pulsed(),
+                      rig.GapFree(), messages, rig.CurrentFile()},
+      std::move(services));
   control_ =
       std::make_unique<CommandControl>(CommandControl::Parts{*view_, panel_.get(), options.digitalInputMonitoring});
   servicesSeen.SetControl(control_.get());

@@ -82,7 +82,6 @@ TEST_F(CommandLanguageTest, AFailingCommandWritesItsMessageAndDropsTheRest) {
       {"OFF4 0.1", "Too large channel number in set display offset"},
       {"BREAKSTOP", "Unknown command - terminate batch file processing"},
       {"VHOLD 1E999", "Number out of range in VHOLD - terminate batch file processing"},
-      {"SW -1", "SW -1: gap-free recording is not available - terminate batch file processing"},
       {"COMMAND 11", "COMMAND 11: there is no command string 11 (1 ... 10)"},
       {"COMMAND 0", "COMMAND 0: there is no command string 0 (1 ... 10)"},
   };
@@ -288,16 +287,22 @@ TEST_F(CommandLanguageTest, SweepDuringASealTestStartsAfterItAndWaitWaitsForTheD
   EXPECT_TRUE(rig.View().Commands().Idle());
 }
 
-TEST_F(CommandLanguageTest, CommentIsStoredOnlyDuringAGapFreeRecording) {
-  AcquisitionState& state = rig.rig.State();
+TEST_F(CommandLanguageTest, SweepMinusOneRecordsGapFreeAndACommentDuringItBecomesAnEvent) {
+  rig.Settings().gapFreeSampleTimeMs = 1.0;  // chunks of 1000 points
   std::string comment;
   rig.Run("COMMENT before");
-  EXPECT_FALSE(state.TakeComment(comment));
-  state.gapFreeRunning = true;
-  rig.Run("COMMENT Bath changed to TEA");
-  state.gapFreeRunning = false;
-  ASSERT_TRUE(state.TakeComment(comment));
-  EXPECT_EQ(comment, "Bath changed to TEA");
+  EXPECT_FALSE(rig.rig.State().TakeComment(comment));
+  ASSERT_TRUE(rig.Run("SW -1; DONOTHING 1500; COMMENT Bath changed to TEA; DONOTHING 1500; BREAK"));
+  EXPECT_TRUE(rig.rig.GapFree().Recording());
+  ASSERT_TRUE(rig.RunUntilAtRest());
+  ASSERT_EQ(rig.SeriesCount(), 1);
+  const QrSeries& series = *rig.rig.CurrentFile()->SeriesAt(0);
+  EXPECT_EQ(series.gapFree, 1);
+  std::vector<std::string> comments;
+  for (const GapFreeParams* event = series.gapFreeEvents.get(); event != nullptr; event = event->Next())
+    if (event->kind == GapFreeParams::kComment) comments.push_back(event->comment);
+  EXPECT_EQ(comments, std::vector<std::string>{"Bath changed to TEA"});
+  EXPECT_EQ(rig.Processor().ErrorStops(), 0);
 }
 
 TEST_F(CommandLanguageTest, CommandFileLinesRunTogether) {

@@ -94,11 +94,12 @@ class ControlRig {
   std::unique_ptr<HeadlessSession> session;
 
  private:
+  bool Running() { return rig.Pulsed().SeriesRunning() || rig.GapFree().Recording(); }
   bool Step() {
-    PulsedSeriesControl& pulsed = rig.Pulsed();
-    if (pulsed.SeriesRunning()) return host.Step(kStepMs, [&pulsed] { return !pulsed.SeriesRunning(); });
+    if (Running()) return host.Step(kStepMs, [this] { return !Running(); });
     host.PumpMessages();
-    pulsed.Reap();
+    rig.Pulsed().Reap();
+    rig.GapFree().Reap();
     host.AdvanceMs(kStepMs);
     host.PumpMessages();
     return true;
