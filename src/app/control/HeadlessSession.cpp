@@ -3,10 +3,12 @@
 #include "acq/RecordingRig.h"
 #include "acq/SilentToneOutput.h"
 #include "analysis/FrontPanelCore.h"
+#include "analysis/OnlineAnalysis.h"
 #include "app/control/CommandControl.h"
 #include "app/control/PanelWiring.h"
 #include "app/mainview/MainViewCore.h"
 #include "data/DataFile.h"
+#include "settings/SettingsSets.h"
 
 namespace {
 
@@ -76,6 +78,10 @@ HeadlessSession::HeadlessSession(RecordingRig& rig, SettingsSets& settings, Wind
       std::make_unique<CommandControl>(CommandControl::Parts{*view_, panel_.get(), options.digitalInputMonitoring});
   servicesSeen.SetControl(control_.get());
 
+  analysis_ = std::make_unique<OnlineAnalysis>(host, [&settings] { return &settings.Current(); });
+  OnlineAnalysis& analysis = *analysis_;
+  rig.Frame().SetSweepAnalysis(
+      [&analysis](const SweepAnalysisRequest& request) { return analysis.AnalyseSweep(request); });
   FrontPanelCore& panel = *panel_;
   MainViewCore& view = *view_;
   CommandControl& control = *control_;
@@ -90,6 +96,7 @@ HeadlessSession::~HeadlessSession() {
   if (!view_->Commands().Idle()) view_->Commands().Break();
   rig_.Shutdown(pump_ ? pump_ : [] {});
   rig_.Frame().SetDigitalInputPoll({});
+  rig_.Frame().SetSweepAnalysis({});
   rig_.Frame().SetHoldingSource({});
   rig_.Frame().SetReadingsSource({});
 }

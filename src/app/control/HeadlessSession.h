@@ -6,15 +6,16 @@
 class CommandControl;
 class FrontPanelCore;
 class MainViewCore;
+class OnlineAnalysis;
 class RecordingRig;
 class SettingsSets;
 class SilentToneOutput;
 class WindowMessageTable;
 
 // The main window's recording side without a window, for command files run headless: the main view's core, the
-// front panel's core (with a silent tone) and the command control on a recording rig, wired as the application
-// wires them. What a window would ask the user is answered here: the data-file question gives a new data file
-// in the rig's current slot when that is allowed.
+// front panel's core (with a silent tone), the online analysis of every sweep and the command control on a
+// recording rig, wired as the application wires them. What a window would ask the user is answered here: the data-file
+// question gives a new data file in the rig's current slot when that is allowed.
 class HeadlessSession {
  public:
   struct Options {
@@ -43,6 +44,7 @@ class HeadlessSession {
   std::function<void()> pump_;
   std::unique_ptr<SilentToneOutput> tone_;
   std::unique_ptr<FrontPanelCore> panel_;
+  std::unique_ptr<OnlineAnalysis> analysis_;
   std::unique_ptr<MainViewCore> view_;
   std::unique_ptr<CommandControl> control_;
 };
