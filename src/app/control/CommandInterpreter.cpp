@@ -319,8 +319,13 @@ CommandOutcome CommandInterpreter::SetDisplayValue(const ParsedCommand& command,
   if (channel >= kDisplayChannels) return Fail(tooLarge);
   double value = 0.0;
   if (!FiniteArgument(command, value)) return CommandOutcome::Stop();
+  // As the gain box refuses it: a gain of 0 draws the trace on its zero line, and nothing scales it back.
+  if (values == &SettingsRecord::displayGain && value == 0.0) {
+    Host().WriteLine("Display gain 0 not accepted");
+    return CommandOutcome::Continue();
+  }
   (Settings().*values)[channel] = value;
-  Refresh();
+  parts_.view.Controls().Rescaled();
   return CommandOutcome::Continue();
 }
 

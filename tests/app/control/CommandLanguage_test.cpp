@@ -144,6 +144,7 @@ TEST_F(CommandLanguageTest, CommandsSetTheViewsSettings) {
       {"FILTER -2000", [&] { return settings.filterFrequencyHz == 2000.0; }},
       {"G2 4.5", [&] { return settings.displayGain[2] == 4.5; }},
       {"GX 3", [&] { return settings.displayGain[0] == 3.0; }},  // a non-digit is channel 0
+      {"G0 0", [&] { return settings.displayGain[0] == 3.0; }},  // refused, as the gain box refuses it
       {"OFF1 0.25", [&] { return settings.displayOffset[1] == 0.25; }},
       {"GAIN3 7", [&] { return settings.channelDescriptors[3].value == 7.0; }},
       {"ZAPDURATION 0.002", [&] { return settings.zapDurationS == 0.002; }},
@@ -160,6 +161,8 @@ TEST_F(CommandLanguageTest, CommandsSetTheViewsSettings) {
     EXPECT_TRUE(c.holds()) << c.command;
   }
   EXPECT_EQ(rig.Processor().ErrorStops(), 0);
+
+  EXPECT_EQ(rig.LinesEqual("Display gain 0 not accepted"), 1);
 
   rig.rig.State().holdingChanged = false;
   rig.Run("VHOLD -0.07");
