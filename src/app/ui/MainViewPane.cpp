@@ -107,8 +107,8 @@ MainViewPane::~MainViewPane() {
   acquisition_->Shutdown(Pump);
   acquisition_->Rig().Frame().SetDigitalInputPoll({});
   commandPane_.reset();  // after the threads that poll the digital inputs, before the view it works on
+  online_.reset();       // it takes its analyser back from the view's display, so before the view
   delete view_;          // before what its core works on
-  online_.reset();
   panel_.reset();
 }
 

@@ -45,7 +45,7 @@ class MainViewPane {
   HostPort& host_;
   std::unique_ptr<FrameAcquisition> acquisition_;
   std::unique_ptr<FrontPanelPane> panel_;       // after the threads, before the acquisition
-  std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, after the view
+  std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, before the view it takes its analyser back from
   CQuarbelView* view_ = nullptr;
   std::unique_ptr<CommandPane> commandPane_;  // destroyed by hand, between the threads and the view
   ViewCommands* commands_ = nullptr;

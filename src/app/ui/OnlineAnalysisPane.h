@@ -14,7 +14,8 @@ class QuarbelCore;
 
 // The online analysis of the main frame: its core analyses every sweep and gap-free chunk the rig records (through
 // the rig's frame) and every stored sweep the main view shows; its page is the message window's plot page; the
-// "Online Analysis" menu opens its dialogs. Taken down after the rig's threads were joined and the view is gone.
+// "Online Analysis" menu opens its dialogs. Taken down after the rig's threads were joined, while the view still exists
+// (its display gives the analyser back).
 class OnlineAnalysisPane {
  public:
   OnlineAnalysisPane(QuarbelCore& core, HostPort& host, FrameAcquisition& acquisition);

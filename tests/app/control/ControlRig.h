@@ -13,6 +13,7 @@
 #include "base/WindowMessageTable.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelText.h"
 #include "settings/SettingsSets.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/StimulusFile.h"
@@ -44,7 +45,7 @@ class ControlRig {
     std::ifstream input(modelTextPath);
     std::vector<std::string> lines;
     for (std::string line; std::getline(input, line);) lines.push_back(line);
-    if (!model.ApplyModelText(lines).success) return false;
+    if (!ModelText::ApplyModelText(model, lines).success) return false;
     SimulatedCellBackend::Register(host, rig.Interface(), simulator, rig.State(),
                                    [this] { return &settings.Current(); });
     return rig.Interface().Initialize(static_cast<int>(InterfaceKind::MarkovModel));
