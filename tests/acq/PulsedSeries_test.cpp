@@ -857,6 +857,7 @@ TEST(PulsedSeries, SaveAfterEachSeriesOnlyForStoredSeries) {
     QrStimulation* sequence = rig.Add(std::move(owned));
     ASSERT_TRUE(c.sealTest ? rig.control.StartSealTest(sequence) : rig.control.StartSeries(sequence));
     ASSERT_TRUE(rig.RunUntilEnd(120000.0, [&] {
+      const std::lock_guard lock(rig.rig.DataLock());  // the recording thread creates the file meanwhile
       if (c.breakAfterFirstSweep && rig.currentFile && rig.currentFile->SeriesCount() == 1 &&
           rig.currentFile->SeriesAt(0)->SweepCount() == 1)
         rig.control.RequestBreak();
