@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "FuzzInput.h"
+#include "model/ExpressionTrees.h"
 #include "model/Formula.h"
 #include "model/FunctionParser.h"
 
@@ -21,7 +22,7 @@ std::vector<Formula> UserFunctions(const std::vector<std::string>& lines, HostPo
     Formula function(lines[k + 1]);
     if (!function.Compile(host)) continue;
     bool callsOthers = false;
-    FunctionParser::ForEachFunctionCall(function.Tree(), [&](int) { callsOthers = true; });
+    ExpressionTrees::ForEachFunctionCall(function.Tree(), [&](int) { callsOthers = true; });
     if (!callsOthers) functions[k] = std::move(function);
   }
   return functions;
@@ -65,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Formula copy = formula;
   for (const double x : {0.0, -80.0, 1e-3, 40.0}) {
     context.x = x;
-    const double walked = FunctionParser::Evaluate(formula.Tree(), context);
+    const double walked = ExpressionTrees::Evaluate(formula.Tree(), context);
     Require(SameValue(formula.Evaluate(context), walked), "the compiled program gives the tree walk's value");
     Require(SameValue(copy.Evaluate(context), walked), "a copied formula gives the original's value");
   }
 
   std::array<bool, kValues> usable{};
   usable.fill(true);
-  FunctionParser::CheckReferences(formula.Tree(), usable.data(), kValues, {kValues, kValues, kValues, kValues});
+  ExpressionTrees::CheckReferences(formula.Tree(), usable.data(), kValues, {kValues, kValues, kValues, kValues});
   std::string text = lines[0];
   FunctionParser::RemoveVariableIndex(text, 1);
   FunctionParser::InsertVariableIndex(text, 0);

@@ -17,6 +17,7 @@
 #include "data/DataFile.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "model/ModelText.h"
 #include "settings/SettingsRecord.h"
 #include "stim/StimulationRecord.h"
 
@@ -236,10 +237,10 @@ std::vector<std::vector<std::string>> ModelTexts(const fs::path& examples, HostP
   }
   for (const auto& source : sources) {
     Model model(host);
-    const ModelTextResult result = model.ApplyModelText(source);
+    const ModelTextResult result = ModelText::ApplyModelText(model, source);
     if (!result.success) std::fprintf(stderr, "line %d: %s\n", result.errorLine, result.message.c_str());
     Require(result.success, "a seed model text applies");
-    texts.push_back(model.PrintModelText());
+    texts.push_back(ModelText::PrintModelText(model));
     CollectFormulas(model, formulas);
     bool written = false;
     modelFiles.push_back(BytesWritten([&](std::FILE* stream) { return WriteModelFile(model, stream); }, written));

@@ -3,15 +3,16 @@
 #include "FuzzInput.h"
 #include "model/Model.h"
 #include "model/ModelKinetics.h"
+#include "model/ModelText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   AnsweringHost host(false);
   Model model(host);
-  if (!model.ApplyModelText(SplitLines(data, size)).success) return 0;
-  const std::vector<std::string> printed = model.PrintModelText();
+  if (!ModelText::ApplyModelText(model, SplitLines(data, size)).success) return 0;
+  const std::vector<std::string> printed = ModelText::PrintModelText(model);
   Model reread(host);
-  Require(reread.ApplyModelText(printed).success, "a printed model text applies again");
-  Require(reread.PrintModelText() == printed, "a printed model text reads back unchanged");
+  Require(ModelText::ApplyModelText(reread, printed).success, "a printed model text applies again");
+  Require(ModelText::PrintModelText(reread) == printed, "a printed model text reads back unchanged");
   if (!model.IsReady()) return 0;
   ModelKinetics kinetics(model, host);
   for (const double voltageMv : {-80.0, 0.0, 40.0}) kinetics.SetVoltage(voltageMv, true);
