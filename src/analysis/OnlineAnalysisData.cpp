@@ -47,8 +47,11 @@ double YOf(const OnlineAnalysisData::Entry& entry, OnlineAnalysisData::YValue y)
 
 }  // namespace
 
-OnlineAnalysisData::OnlineAnalysisData(const SystemTime& now)
-    : entries_(static_cast<std::size_t>(kInitialCapacity)), startTime_(now) {}
+OnlineAnalysisData::OnlineAnalysisData(const SystemTime& now) : startTime_(now) {
+  // Reserved, not filled: the memory is taken from the system page by page as sweeps are stored, so a new
+  // program or series does not first write megabytes of zeros.
+  entries_.reserve(static_cast<std::size_t>(capacity_));
+}
 
 OnlineAnalysisData::XValue OnlineAnalysisData::XValueOf(int setting) {
   return setting >= 0 && setting < kXValues ? static_cast<XValue>(setting) : XValue::Voltage;
@@ -65,7 +68,7 @@ int OnlineAnalysisData::Count() const {
 
 int OnlineAnalysisData::Capacity() const {
   std::lock_guard guard(lock_);
-  return static_cast<int>(entries_.size());
+  return capacity_;
 }
 
 double OnlineAnalysisData::Scale() const {
@@ -92,9 +95,12 @@ double OnlineAnalysisData::SecondsSinceStart(int sweepIndex, const SystemTime& s
 
 void OnlineAnalysisData::EnsureCapacity(int sweepIndex) {
   const long long needed = static_cast<long long>(sweepIndex) + 1;
-  if (needed < static_cast<long long>(entries_.size())) return;
-  // Grown with room for as many sweeps again; the entries beyond the count need not be kept.
-  entries_.resize(static_cast<std::size_t>(2 * needed + 1));
+  if (needed >= capacity_) {
+    // Grown with room for as many sweeps again.
+    entries_.reserve(static_cast<std::size_t>(2 * needed + 1));
+    capacity_ = static_cast<int>(2 * needed + 1);
+  }
+  if (needed > static_cast<long long>(entries_.size())) entries_.resize(static_cast<std::size_t>(needed));
 }
 
 void OnlineAnalysisData::Store(int sweepIndex, const Entry& entry, double scale) {

@@ -70,7 +70,8 @@ class OnlineAnalysisData {
   void EnsureCapacity(int sweepIndex);
 
   mutable std::mutex lock_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // every index stored so far; room reserved up to the capacity
+  int capacity_ = kInitialCapacity;
   int count_ = 0;
   SystemTime startTime_;
   double scale_ = 1.0;
