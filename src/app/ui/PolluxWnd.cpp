@@ -70,10 +70,10 @@ void PolluxWnd::Connect() {
 }
 
 void PolluxWnd::ShowPosition() {
-  if (controller_.PositionKnown())
-    position_->SetValue(controller_.Position());
-  else
-    position_->ShowText("unknown");
+  // Shown as it is, also beyond the box's range, which would clamp it.
+  const std::string text =
+      controller_.PositionKnown() ? position_->Field().Format(controller_.Position()) : std::string("unknown");
+  position_->ShowText(QString::fromStdString(text));
 }
 
 void PolluxWnd::ShowStep() { step_->SetValue(controller_.Step()); }

@@ -184,16 +184,19 @@ class PolluxTest : public QObject {
     QCOMPARE(window->StepField()->Value(), 150.0);
     QTest::mouseClick(window->ForwardButton(), Qt::LeftButton);
     QCOMPARE(device.Read(10), std::string("0.15 1 nr "));
-    QCOMPARE(window->PositionField()->Value(), 150.0);
+    QCOMPARE(window->PositionField()->text(), QString("150."));
     QTest::mouseClick(window->StepDownButton(), Qt::LeftButton);
     QTest::mouseClick(window->StepDownButton(), Qt::LeftButton);
     QTest::mouseClick(window->BackButton(), Qt::LeftButton);
     QCOMPARE(device.Read(11), std::string("-0.05 1 nr "));
-    QCOMPARE(window->PositionField()->Value(), 100.0);
+    QCOMPARE(window->PositionField()->text(), QString("100."));
     QTest::mouseClick(window->SetHomeButton(), Qt::LeftButton);
-    QCOMPARE(window->PositionField()->Value(), 0.0);
+    QCOMPARE(window->PositionField()->text(), QString("0."));
     QTest::mouseClick(window->GoHomeButton(), Qt::LeftButton);
     QCOMPARE(device.Read(8), std::string("0. 1 nr "));
+    QVERIFY(rig.Controller().MoveRelative(12500.0));  // beyond the box's range: shown, not clamped
+    QCOMPARE(window->PositionField()->text(), QString("12500."));
+    QCOMPARE(device.Read(10), std::string("12.5 1 nr "));
 
     device.CloseFarEnd();
     QTest::mouseClick(window->ForwardButton(), Qt::LeftButton);
