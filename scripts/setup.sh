@@ -9,7 +9,7 @@ packages=(
   libalglib-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang libclang-rt-14-dev llvm
-  fonts-dejavu-core xvfb xauth imagemagick poppler-utils sox
+  fonts-dejavu-core xvfb xauth imagemagick poppler-utils sox socat
   python3 python3-numpy python3-neo python3-stfio
 )
 

@@ -28,6 +28,8 @@ class RigFrame : public PulsedSeriesFrame {
   void SetSweepAnalysis(SweepAnalysis analysis) { analysis_ = std::move(analysis); }
   // What the acquisition threads poll before every sweep (the digital-input triggers); unset, nothing.
   void SetDigitalInputPoll(std::function<void()> poll) { digitalInputPoll_ = std::move(poll); }
+  // The motor controller's position (any thread may call it); unset, 0. Set and cleared while no recording runs.
+  void SetMotorPositionSource(std::function<float()> position) { motorPosition_ = std::move(position); }
 
   // What the series header and the sweep readings are filled with now.
   RecordingReadings Readings() const;
@@ -37,6 +39,7 @@ class RigFrame : public PulsedSeriesFrame {
   void FillSweepReadings(Sweep& sweep) override;
   double TemperatureReading() override;
   std::string AnalyseSweep(const SweepAnalysisRequest& request) override;
+  float MotorPosition() override { return motorPosition_ ? motorPosition_() : 0.0f; }
   void PollDigitalInputs() override {
     if (digitalInputPoll_) digitalInputPoll_();
   }
@@ -50,4 +53,5 @@ class RigFrame : public PulsedSeriesFrame {
   std::function<RecordingReadings()> readings_;
   SweepAnalysis analysis_;
   std::function<void()> digitalInputPoll_;
+  std::function<float()> motorPosition_;
 };

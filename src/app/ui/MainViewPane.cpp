@@ -13,6 +13,7 @@
 #include "app/ui/CommandPane.h"
 #include "app/ui/FrontPanelPane.h"
 #include "app/ui/OnlineAnalysisPane.h"
+#include "app/ui/PolluxPane.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/ViewCommands.h"
@@ -106,6 +107,7 @@ MainViewPane::~MainViewPane() {
   core_.SetInterfaceStarter({});
   acquisition_->Shutdown(Pump);
   acquisition_->Rig().Frame().SetDigitalInputPoll({});
+  pollux_.reset();
   commandPane_.reset();  // after the threads that poll the digital inputs, before the view it works on
   online_.reset();       // it takes its analyser back from the view's display, so before the view
   delete view_;          // before what its core works on
@@ -137,6 +139,7 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   CommandControl& control = commandPane_->Control();
   servicesSeen.SetCommandControl(&control);
   acquisition.Rig().Frame().SetDigitalInputPoll([&control] { control.PollFromAcquisition(); });
+  pollux_ = std::make_unique<PolluxPane>(frame, host_, *panel_->Widget(), control, acquisition.Rig().Frame());
   frame.ReplacePane(FrameInterface::MainView, view_);
   // After a file command the view shows no sweep and its controls what the command left (storing).
   CQuarbelView* shown = view_;
@@ -174,4 +177,5 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
 
 void MainViewPane::FirstDrawing() {
   if (view_ != nullptr) view_->FirstDrawing();
+  if (pollux_) pollux_->StartUp(core_.Settings().Current().usePolluxController != 0);
 }

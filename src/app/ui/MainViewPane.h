@@ -14,6 +14,7 @@ class FrameAcquisition;
 class FrontPanelPane;
 class HostPort;
 class OnlineAnalysisPane;
+class PolluxPane;
 class QuarbelCore;
 class ViewCommands;
 
@@ -39,6 +40,7 @@ class MainViewPane {
   // The series selected in the data tree, for "Fix gain"; unset, none is.
   void SetSelectedSeriesSource(std::function<std::optional<int>()> source) { selectedSeries_ = std::move(source); }
   CommandPane* Commands() const { return commandPane_.get(); }
+  PolluxPane* Pollux() const { return pollux_.get(); }
 
  private:
   QuarbelCore& core_;
@@ -48,6 +50,7 @@ class MainViewPane {
   std::unique_ptr<OnlineAnalysisPane> online_;  // likewise, before the view it takes its analyser back from
   CQuarbelView* view_ = nullptr;
   std::unique_ptr<CommandPane> commandPane_;  // destroyed by hand, between the threads and the view
+  std::unique_ptr<PolluxPane> pollux_;        // likewise, before the command control and the front panel
   ViewCommands* commands_ = nullptr;
   AcquisitionGuard guard_;
   std::function<std::optional<int>()> selectedSeries_;
