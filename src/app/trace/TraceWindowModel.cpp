@@ -31,7 +31,9 @@ TraceFrame TraceWindowModel::FrameFor(const TraceView& view, const TraceScaling&
   frame.width = width_;
   frame.height = height_;
   frame.zeroLine = scaling.zeroLine;
-  frame.scaleBars = ScaleBar::Compute(scaling, height_, view.sampleIntervalMs, view.scaleFactor, view.unit);
+  // Before anything is shown there is no scale to give (the placeholder factor would read "10 kA").
+  if (view.points > 0)
+    frame.scaleBars = ScaleBar::Compute(scaling, height_, view.sampleIntervalMs, view.scaleFactor, view.unit);
   return frame;
 }
 

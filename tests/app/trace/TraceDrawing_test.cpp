@@ -160,6 +160,21 @@ TEST(TraceWindowModel, OverlayClearsOnlyOnRequestAndOverlayAllNever) {
   EXPECT_EQ(w.canvas.clears, 1);
 }
 
+// An empty view, before the first sweep, shows no scale bars; a shown sweep does.
+TEST(TraceWindowModel, AnEmptyViewHasNoScaleBars) {
+  WindowFixture w(1000);
+  TraceView view = ViewOf(0, false, false);
+  view.scaleFactor = 1.0;  // the placeholder before any series
+  w.model.Clear(view, w.canvas);
+  EXPECT_FALSE(w.canvas.lastFrame.scaleBars.amplitude.present);
+  EXPECT_FALSE(w.canvas.lastFrame.scaleBars.time.present);
+  view.points = 1000;
+  w.model.ForgetScaling();
+  w.model.Clear(view, w.canvas);
+  EXPECT_TRUE(w.canvas.lastFrame.scaleBars.amplitude.present);
+  EXPECT_TRUE(w.canvas.lastFrame.scaleBars.time.present);
+}
+
 // The scale bars always belong to what is drawn: a trace drawn at another scaling than the window's bars clears
 // the window and is drawn again from its start, whatever the overlay settings; the previous trace turns grey at
 // the new scaling.
