@@ -317,6 +317,22 @@ class SettingsDialogsTest : public QObject {
     QVERIFY(host_->lines.empty());
   }
 
+  void escapeInAFieldCancels() {
+    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+      auto& dialog = static_cast<SettingsDiag&>(shown);
+      QuarbelText* field = dialog.Field("ZapAmplitude");
+      dialog.Tabs()->setCurrentIndex(1);
+      field->setFocus();
+      QTest::keyClicks(field, "5");
+      QTest::keyClick(field, Qt::Key_Escape);
+    });
+    QVERIFY(!SettingsDiag::EditSettings(*sets_, 0, {}, *host_, nullptr));
+    QCOMPARE(sets_->Current().zapAmplitudeMv, 300.0);
+    WhenDialogOpens("FlagsDiag",
+                    [](QDialog& dialog) { QTest::keyClick(dialog.findChild<QuarbelText*>("F0"), Qt::Key_Escape); });
+    QVERIFY(!FlagsDiag::EditFlags(*sets_, *host_, nullptr));
+  }
+
   void anEquationGainKeepsItsKindUnlessAnotherSourceIsChosen() {
     SettingsRecord& settings = sets_->Current();
     settings.channelDescriptors[2].sourceKind = ChannelDescriptor::kSourceEquation;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/InstanceCheck.h"
+#include "app/ui/dialogs/EscapeClosesDialog.h"
 #include "base/ui/QuarbelText.h"
 #include "settings/SettingsEdits.h"
 #include "settings/SettingsFieldRules.h"
@@ -41,6 +42,7 @@ FlagsDiag::FlagsDiag(const SettingsRecord& settings, bool multipleInstances, QWi
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  new EscapeClosesDialog(*this);
 }
 
 QCheckBox* FlagsDiag::AddBox(const QString& text, int SettingsRecord::*flag, QWidget* parent, bool inverted) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "acq/GapFreeControl.h"
+#include "app/ui/dialogs/EscapeClosesDialog.h"
 #include "base/HostPort.h"
 #include "base/ui/QuarbelText.h"
 #include "settings/LookupTable.h"
@@ -69,6 +70,7 @@ SettingsDiag::SettingsDiag(SettingsSets& sets, int set, const InterfaceVoltageRa
   connect(load_, &QPushButton::clicked, this, &SettingsDiag::Load);
   connect(save_, &QPushButton::clicked, this, &SettingsDiag::Save);
   layout->addWidget(buttons);
+  new EscapeClosesDialog(*this);
   Fill();
 }
 
