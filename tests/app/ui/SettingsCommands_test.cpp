@@ -73,6 +73,20 @@ class SettingsCommandsTest : public QObject {
     QCOMPARE(sets.UndoIndex(), (undoBefore + 1) % SettingsSets::kUndoSlots);
   }
 
+  void theSetButtonsEditOpensTheDialogOnThatSet() {
+    Start();
+    SettingsSets& sets = app_->Core().Settings();
+    const int undoBefore = sets.UndoIndex();
+    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+      static_cast<SettingsDiag&>(shown).Field("IncVHold")->SetValue(1.5);
+      shown.accept();
+    });
+    view_->Core().Services().EditSettings(1);
+    QCOMPARE(sets.Set(1).holdingIncrementMv, 1.5);
+    QCOMPARE(sets.Current().holdingIncrementMv, 5.0);
+    QCOMPARE(sets.UndoIndex(), undoBefore);
+  }
+
   void aRunningSealTestIsStoppedForTheFlagsAndStartedAgain() {
     Start();
     QAction* flagsEntry = frame_->Commands().Action("Edit", "&Flags");
@@ -93,6 +107,7 @@ class SettingsCommandsTest : public QObject {
     flagsEntry->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(idleWhileOpen, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(commands.SealTestRunning(), 5000);
+    QVERIFY(panel->SealTestButton()->isChecked());
     QCOMPARE(app_->Core().Settings().Current().showZapButton, 1);
     QVERIFY(panel->ZapButton()->isVisibleTo(panel));
 
