@@ -26,7 +26,10 @@ class SettingsSets {
   explicit SettingsSets(HostPort& host, std::function<bool()> acquisitionRunning = {});
 
   // Preparation of the descriptors read from a file (tables, equations); ChannelDescriptor::Prepare when unset.
-  void SetDescriptorPreparer(DescriptorPreparer prepare) { prepare_ = std::move(prepare); }
+  void SetDescriptorPreparer(DescriptorPreparer prepare) {
+    prepare_ = std::move(prepare);
+    compile_ = {};
+  }
   // The same preparation for a descriptor edited in a dialog.
   void PrepareDescriptor(ChannelDescriptor& descriptor) { descriptor.PrepareWith(prepare_, host_); }
   // Descriptors read from a file are prepared with these equations (an equation that does not compile alerts), and
