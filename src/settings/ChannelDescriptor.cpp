@@ -25,12 +25,16 @@ ChannelDescriptor ChannelDescriptor::DefaultForParameter(const std::string& unit
   return descriptor;
 }
 
-void ChannelDescriptor::Prepare(HostPort& host, const EquationCompiler& compile) {
+void ChannelDescriptor::Prepare(HostPort& host, const EquationCompiler& compile, EquationFailure report) {
   table_.reset();
   if (sourceKind == kSourceAdc && !LoadTable(host)) sourceKind = kSourceDefault;
   if (sourceKind == kSourceValue) LoadTable(host);
-  if (sourceKind == kSourceEquation && !CompileEquation(compile, host) && compile)
-    host.Alert("ERROR IN FUNCTION STRING");
+  if (sourceKind != kSourceEquation || CompileEquation(compile, host) || !compile) return;
+  constexpr const char* kFailure = "ERROR IN FUNCTION STRING";
+  if (report == EquationFailure::kMessageLine)
+    host.WriteLine(kFailure);
+  else
+    host.Alert(kFailure);
 }
 
 void ChannelDescriptor::PrepareWith(const DescriptorPreparer& prepare, HostPort& host) {
@@ -89,6 +93,12 @@ void ChannelDescriptor::CopyStoredFields(const ChannelDescriptor& other) {
   sourceKind = other.sourceKind;
   sourceAdc = other.sourceAdc;
   tableOrEquation = other.tableOrEquation;
+}
+
+bool ChannelDescriptor::SameStoredFields(const ChannelDescriptor& other) const {
+  return name == other.name && enabled == other.enabled && adc == other.adc && unit == other.unit &&
+         value == other.value && defaultValue == other.defaultValue && sourceKind == other.sourceKind &&
+         sourceAdc == other.sourceAdc && tableOrEquation == other.tableOrEquation;
 }
 
 double ChannelDescriptor::LastValue() const {

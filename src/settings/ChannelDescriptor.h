@@ -23,6 +23,8 @@ using AdcVoltageReader = std::function<double(int adcInput)>;
 class ChannelDescriptor {
  public:
   enum SourceKind { kSourceDefault = 0, kSourceValue = 1, kSourceAdc = 2, kSourceEquation = 3 };
+  // Where an equation that does not compile is reported: a file read alerts, the Settings dialog writes a line.
+  enum class EquationFailure { kAlert, kMessageLine };
 
   ChannelDescriptor() = default;
   ~ChannelDescriptor();
@@ -39,9 +41,9 @@ class ChannelDescriptor {
   // After the descriptor was read from a settings file or edited: drops the table; kind "ADC" loads the table
   // named by the text and becomes "Default" when that fails; kind "Value" loads it too (a failure shows its
   // messages and changes nothing else); kind "Eqn." compiles the text with compile, and a text that does not
-  // compile shows the alert "ERROR IN FUNCTION STRING" and leaves no equation. Without a compiler an "Eqn."
-  // descriptor keeps no equation and evaluates to its default.
-  void Prepare(HostPort& host, const EquationCompiler& compile = {});
+  // compile shows "ERROR IN FUNCTION STRING" (an alert, or a message line) and leaves no equation. Without a
+  // compiler an "Eqn." descriptor keeps no equation and evaluates to its default.
+  void Prepare(HostPort& host, const EquationCompiler& compile = {}, EquationFailure report = EquationFailure::kAlert);
   // The given preparation, or Prepare without a compiler when it is empty.
   void PrepareWith(const DescriptorPreparer& prepare, HostPort& host);
   // The table named by the text in place of the loaded one (none when it cannot be loaded; its messages shown).
@@ -61,6 +63,9 @@ class ChannelDescriptor {
   // The value as the settings give it without a new telegraph reading: the Default or Value field for those
   // kinds; for "ADC" and "Eqn." the result of the last evaluation, or the default before there was one.
   double LastValue() const;
+
+  // The fields a settings file stores are equal (the prepared state is not compared).
+  bool SameStoredFields(const ChannelDescriptor& other) const;
 
   const LookupTable* Table() const { return table_.get(); }
   bool HasEquation() const { return equation_ != nullptr; }

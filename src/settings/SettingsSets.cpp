@@ -61,6 +61,18 @@ bool SettingsSets::SelectSet(int index) {
   return true;
 }
 
+void SettingsSets::SetEquationCompiler(EquationCompiler compile) {
+  compile_ = std::move(compile);
+  prepare_ = [compile = compile_](ChannelDescriptor& descriptor, HostPort& host) { descriptor.Prepare(host, compile); };
+}
+
+void SettingsSets::PrepareEditedDescriptor(ChannelDescriptor& descriptor) {
+  if (compile_ || !prepare_)
+    descriptor.Prepare(host_, compile_, ChannelDescriptor::EquationFailure::kMessageLine);
+  else
+    descriptor.PrepareWith(prepare_, host_);
+}
+
 void SettingsSets::TakeUndoSnapshot() {
   SettingsRecord& current = Current();
   if (current.activeChannel >= current.numberOfChannels) current.activeChannel = current.numberOfChannels - 1;

@@ -26,9 +26,17 @@ class SettingsSets {
   explicit SettingsSets(HostPort& host, std::function<bool()> acquisitionRunning = {});
 
   // Preparation of the descriptors read from a file (tables, equations); ChannelDescriptor::Prepare when unset.
-  void SetDescriptorPreparer(DescriptorPreparer prepare) { prepare_ = std::move(prepare); }
+  void SetDescriptorPreparer(DescriptorPreparer prepare) {
+    prepare_ = std::move(prepare);
+    compile_ = {};
+  }
   // The same preparation for a descriptor edited in a dialog.
   void PrepareDescriptor(ChannelDescriptor& descriptor) { descriptor.PrepareWith(prepare_, host_); }
+  // Descriptors read from a file are prepared with these equations (an equation that does not compile alerts), and
+  // so are those edited in the Settings dialog (where it is a message line).
+  void SetEquationCompiler(EquationCompiler compile);
+  // The Settings dialog's preparation of a descriptor it changed.
+  void PrepareEditedDescriptor(ChannelDescriptor& descriptor);
 
   SettingsRecord& Current() { return sets_[currentIndex_]; }
   const SettingsRecord& Current() const { return sets_[currentIndex_]; }
@@ -69,6 +77,7 @@ class SettingsSets {
   HostPort& host_;
   std::function<bool()> acquisitionRunning_;
   DescriptorPreparer prepare_;
+  EquationCompiler compile_;
   std::array<SettingsRecord, kSetCount> sets_;
   int currentIndex_ = 0;
   std::array<SettingsRecord, kUndoSlots> undoRing_;

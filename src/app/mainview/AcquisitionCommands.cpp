@@ -193,6 +193,17 @@ void AcquisitionCommands::OpenStimulationEditor() {
   }
 }
 
+void AcquisitionCommands::RunWithSealTestStopped(std::function<void()> dialog) {
+  if (Idle()) {
+    dialog();
+  } else if (SealTestRunning()) {
+    StartAfterSealTest(kSettingsDialogTimer, [this, dialog = std::move(dialog)] {
+      dialog();
+      SealTest();
+    });
+  }
+}
+
 void AcquisitionCommands::StartGapFree() {
   if (!services_.Has(ViewService::GapFree)) return;
   const int channels = context_.settings.Current().numberOfChannels;

@@ -21,6 +21,7 @@ class AcquisitionCommands {
   static constexpr int kStimulationEditorTimer = 503;
   static constexpr int kGapFreeTimer = 505;
   static constexpr int kElapsedTimer = 506;
+  static constexpr int kSettingsDialogTimer = 507;
   static constexpr int kStartDelayMs = 50;
   static constexpr int kElapsedPeriodMs = 1000;
   // How long a delayed start waits for the stopped seal test to end before it gives up.
@@ -63,6 +64,10 @@ class AcquisitionCommands {
   // "Stimulation pulses" and the gap-free button: while a seal test runs it is stopped and the command
   // follows after 50 ms; while another acquisition runs nothing happens.
   void OpenStimulationEditor();
+  // The Settings and Flags dialogs: at once when idle; while a seal test runs it is stopped, the dialog follows
+  // after 50 ms and the seal test is started again once the dialog has closed; while another acquisition runs
+  // nothing happens.
+  void RunWithSealTestStopped(std::function<void()> dialog);
   // The gap-free button, "Start gap-free recording", Ctrl+G and message 1038: lights the gap-free lamp and
   // clears the trace windows when the recording starts; refused parameters release the button.
   void StartGapFree();

@@ -61,6 +61,10 @@ bool InstanceCheck::MultipleInstancesAllowed(HostPort& host) {
   return EqualsNoCase(host.ProfileString(kSection, kEntry), "YES");
 }
 
+void InstanceCheck::SetMultipleInstancesAllowed(HostPort& host, bool allowed) {
+  host.WriteProfileString(kSection, kEntry, allowed ? "YES" : "NO");
+}
+
 bool InstanceCheck::NameMatches(const std::string& executableName) {
   const std::size_t length = std::strlen(kProgramName);
   if (executableName.size() < length) return false;

@@ -16,6 +16,8 @@ class InstanceCheck {
   static constexpr const char* kRefusal = "Only one instance of Quarbel allowed! This can be changed in flags dialog.";
 
   static bool MultipleInstancesAllowed(HostPort& host);
+  // The Flags dialog's choice: "YES" or "NO" in the profile.
+  static void SetMultipleInstancesAllowed(HostPort& host, bool allowed);
   static bool NameMatches(const std::string& executableName);
   static int CountMatches(const std::vector<std::string>& executableNames);
   // The executable file names of all processes, read from a proc file system.

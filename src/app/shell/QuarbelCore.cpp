@@ -5,8 +5,8 @@
 #include "model/DescriptorFormula.h"
 
 QuarbelCore::QuarbelCore(HostPort& host) : host_(host), settings_(host) {
-  // Descriptors read from settings files get their tables and the function parser's equations.
-  settings_.SetDescriptorPreparer(DescriptorFormula::Prepare);
+  // Descriptors read from settings files or edited get their tables and the function parser's equations.
+  settings_.SetEquationCompiler(DescriptorFormula::Compile);
   windowMessages_.Register(WindowMessageTable::kMessageLineWaiting,
                            [this](std::intptr_t ticket) { messages_.TakeHandedOver(ticket); });
   modelEditor_.Guard().SetModelInUseQuery([this] { return workersRunning_ && workersRunning_(); });

@@ -16,6 +16,7 @@
 #include "app/ui/PolluxPane.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/FigureCommands.h"
+#include "app/ui/view/SettingsDialogCommands.h"
 #include "app/ui/view/ViewCommands.h"
 #include "base/ui/FrameInterface.h"
 #include "data/document/AcquisitionGuard.h"
@@ -43,6 +44,8 @@ class FrameViewServices : public NoViewServices {
 
   // The command language, once it is there (before the view's timers start).
   void SetCommandControl(CommandControl* control) { control_ = control; }
+  // The Settings dialog on a set (the set buttons' "E&dit").
+  void SetSettingsEditor(std::function<void(int set)> edit) { editSettings_ = std::move(edit); }
 
   bool Has(ViewService service) const override {
     switch (service) {
@@ -56,9 +59,10 @@ class FrameViewServices : public NoViewServices {
       case ViewService::DigitalOutputs:
       case ViewService::DigitalInputTriggers:
         return control_ != nullptr;
+      case ViewService::SettingsDialog:
+        return editSettings_ != nullptr;
       case ViewService::OtherAcquisitions:
       case ViewService::StimulationEditor:
-      case ViewService::SettingsDialog:
         return false;
     }
     return false;
@@ -79,6 +83,9 @@ class FrameViewServices : public NoViewServices {
   void PollDigitalInputTriggers() override {
     if (control_ != nullptr) control_->PollDigitalInputTriggers();
   }
+  void EditSettings(int set) override {
+    if (editSettings_) editSettings_(set);
+  }
 
  private:
   FileCommands& files_;
@@ -86,6 +93,7 @@ class FrameViewServices : public NoViewServices {
   FrontPanelPane& panel_;
   const std::function<std::optional<int>()>& selected_;
   CommandControl* control_ = nullptr;
+  std::function<void(int set)> editSettings_;
 };
 
 }  // namespace
@@ -149,6 +157,8 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   });
   QObject::connect(&document, &CQuarbelDoc::mainViewActivated, view_, [shown] { shown->setFocus(); });
   commands_ = new ViewCommands(frame, *view_);
+  auto* settingsDialogs = new SettingsDialogCommands(frame, *view_);
+  servicesSeen.SetSettingsEditor([settingsDialogs](int set) { settingsDialogs->EditSettings(set); });
   commands_->SetDataTreePane(frame.PaneWidget(FrameInterface::DataTree));
   new FigureCommands(frame, *view_, [&data] { return QString::fromStdString(data.Path().FileName()); });
 
