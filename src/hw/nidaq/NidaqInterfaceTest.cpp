@@ -53,15 +53,21 @@ void NidaqInterfaceTest::Identify() {
                               : "DIG_Prt_Config( NI_DEVICE, 0, 0, AS_DIGOUTPUT_PORT ): " + std::to_string(portStatus));
 }
 
+bool NidaqInterfaceTest::AskChannel() {
+  const auto channel = host_.PromptInteger("channel", channel_);
+  if (channel) channel_ = *channel;
+  return channel.has_value();
+}
+
+std::int16_t NidaqInterfaceTest::Channel() const {
+  return static_cast<std::int16_t>(std::clamp(channel_, INT16_MIN, INT16_MAX));
+}
+
 void NidaqInterfaceTest::ReadFromAdc() {
   AdDaNidaq* board = Board();
-  if (board == nullptr) return;
-  const auto channel = host_.PromptInteger("channel", channel_);
-  if (!channel) return;
-  channel_ = *channel;
+  if (board == nullptr || !AskChannel()) return;
   std::int16_t reading = 0;
-  const std::int16_t status = board->Library()->AI_Read(
-      AdDaNidaq::kDevice, static_cast<std::int16_t>(std::clamp(channel_, INT16_MIN, INT16_MAX)), -1, &reading);
+  const std::int16_t status = board->Library()->AI_Read(AdDaNidaq::kDevice, Channel(), -1, &reading);
   host_.Sorry(status == 0
                   ? "AI_Read (NI_DEVICE, chan, -1, &reading) gave no error. reading = " + std::to_string(reading)
                   : "AI_Read (NI_DEVICE, chan, -1, &reading) gave error code: " + std::to_string(status));
@@ -69,18 +75,14 @@ void NidaqInterfaceTest::ReadFromAdc() {
 
 void NidaqInterfaceTest::WriteToDac() {
   AdDaNidaq* board = Board();
-  if (board == nullptr) return;
-  const auto channel = host_.PromptInteger("channel", channel_);
-  if (!channel) return;
-  channel_ = *channel;
+  if (board == nullptr || !AskChannel()) return;
   const auto volts = host_.PromptValue("Voltage (+/- 10V)", volts_);
   if (!volts) return;
   volts_ = *volts;
   // A voltage beyond the 16 bits of the call is held at the end of the range, never wrapped to the other sign.
   const double scaled = std::isfinite(volts_) ? std::trunc(volts_ * board->GetDACRange() / 10.0) : 0.0;
   const auto raw = static_cast<std::int16_t>(std::clamp(scaled, double{INT16_MIN}, double{INT16_MAX}));
-  const std::int16_t status = board->Library()->AO_Write(
-      AdDaNidaq::kDevice, static_cast<std::int16_t>(std::clamp(channel_, INT16_MIN, INT16_MAX)), raw);
+  const std::int16_t status = board->Library()->AO_Write(AdDaNidaq::kDevice, Channel(), raw);
   host_.Sorry(status == 0
                   ? "value " + std::to_string(raw) + " written; AO_Write (NI_DEVICE, chan, value) gave no error."
                   : "value " + std::to_string(raw) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class AdDaInterface;
@@ -30,6 +31,9 @@ class NidaqInterfaceTest {
  private:
   // The open board, or nullptr after showing "Interface not initialized".
   AdDaNidaq* Board();
+  // The channel prompt, kept for the next check; false when cancelled.
+  bool AskChannel();
+  std::int16_t Channel() const;
 
   AdDaInterface& adda_;
   HostPort& host_;
