@@ -27,11 +27,13 @@ struct BackendRow {
   InterfaceKind kindAfterFailure;
   double minimumIntervalMs;
   int dacCount;
+  // The first function a bound back-end looks up, which a library without it lacks; empty while unbound.
+  std::string firstFunction;
 };
 
 template <class Backend>
 BackendRow Row(std::vector<std::string> alertsWhenMissing, InterfaceKind kindAfterFailure, double minimumIntervalMs,
-               int dacCount) {
+               int dacCount, std::string firstFunction = {}) {
   return {Backend::kKind,
           Backend::kLibraryEntry,
           [](HostPort& h) { return std::make_unique<Backend>(h); },
@@ -39,18 +41,19 @@ BackendRow Row(std::vector<std::string> alertsWhenMissing, InterfaceKind kindAft
           std::move(alertsWhenMissing),
           kindAfterFailure,
           minimumIntervalMs,
-          dacCount};
+          dacCount,
+          std::move(firstFunction)};
 }
 
 const std::vector<BackendRow>& Rows() {
   static const std::vector<BackendRow> rows = {
       // back-end: alerts when its library is missing, kind after the failed opening, minimum ms, NDac
-      Row<AdDaNidaq>({}, InterfaceKind::Nidaq, 0.005, 2),
+      Row<AdDaNidaq>({}, InterfaceKind::Nidaq, 0.005, 2, "DIG_Line_Config"),
       Row<AdDaItc16>({}, InterfaceKind::Itc16, 0.005, 4),
       Row<AdDaItc18>({}, InterfaceKind::Itc18, 0.005, 4),
       Row<AdDaNidaqmx>({"ERROR: could not find nicaiu.dll"}, InterfaceKind::Nidaqmx, 0.01, 2),
       // Elements goes back offline, so the offline constants answer.
-      Row<AdDaElements>({}, InterfaceKind::Offline, 0.001, 10000),
+      Row<AdDaElements>({"RROR: could not find ftd2xx.dll"}, InterfaceKind::Offline, 0.001, 10000, "FT_OpenEx"),
   };
   return rows;
 }
@@ -116,6 +119,8 @@ TEST(VendorBackends, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
   EXPECT_EQ(InterfaceStartProblem(adda, InterfaceKind::Offline), "");
 }
 
+// A library that is not the driver is given back: silently while the binding does not exist, else with the
+// alert naming the first function it lacks.
 TEST(VendorBackends, ALibraryThatLoadsIsGivenBackUntilItsBindingExists) {
   for (const BackendRow& row : Rows()) {
     SCOPED_TRACE(static_cast<int>(row.kind));
@@ -125,7 +130,13 @@ TEST(VendorBackends, ALibraryThatLoadsIsGivenBackUntilItsBindingExists) {
     EXPECT_FALSE(backend->Open());
     EXPECT_EQ(backend->LibraryFileName(), "libc.so.6");
     EXPECT_FALSE(backend->LibraryLoaded());
-    EXPECT_TRUE(host.Reports().empty());
+    const auto alerts = host.Alerts();
+    if (row.firstFunction.empty()) {
+      EXPECT_TRUE(host.Reports().empty());
+    } else {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].rfind("Error in getting address of " + row.firstFunction + "; error: ", 0), 0u) << alerts[0];
+    }
   }
 }
 

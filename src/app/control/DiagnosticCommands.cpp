@@ -2,6 +2,7 @@
 
 #include "base/HostPort.h"
 #include "data/document/DataFilePath.h"
+#include "hw/elements/ElementsBits.h"
 
 void DiagnosticCommands::Test() {
   std::string proposal = kSamplePath;
@@ -13,12 +14,11 @@ void DiagnosticCommands::Test2() {
   const auto bit = host_.PromptInteger("bit", bit_);
   if (!bit) return;
   bit_ = *bit;
-  const unsigned mask = (bit_ >= 0 && bit_ < kTestBits) ? 1u << bit_ : 0u;
   if (!set) {
-    host_.NumberBox(static_cast<double>(testByte_ & mask), "value");
+    host_.NumberBox(static_cast<double>(ElementsBits::Test(testByte_, bit_)), "value");
     return;
   }
   const auto value = host_.PromptInteger("1 or 0", 0);
   if (!value) return;
-  testByte_ = static_cast<std::uint8_t>(*value != 0 ? (testByte_ | mask) : (testByte_ & ~mask));
+  testByte_ = *value != 0 ? ElementsBits::Set(testByte_, bit_) : ElementsBits::Clear(testByte_, bit_);
 }

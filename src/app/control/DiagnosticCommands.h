@@ -10,7 +10,6 @@ class HostPort;
 class DiagnosticCommands {
  public:
   static constexpr const char* kSamplePath = "/tmp/quarbel/data1.dat";
-  static constexpr int kTestBits = 8;
 
   explicit DiagnosticCommands(HostPort& host) : host_(host) {}
 

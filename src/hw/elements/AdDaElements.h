@@ -7,8 +7,9 @@ class AdDaInterface;
 
 // Interface kind 5: the Elements USB device behind an FTDI USB bridge, through the FTDI D2XX library. Only
 // its opening exists, and it reports failure, so that the layer continues offline (the kind goes back to
-// 0); the library binding is not built yet, so the opening fails at once. Should the device ever open,
-// every operation is refused with the kind's own alert and answered with the constants below.
+// 0). The opening runs through the FTDI D2XX library (ElementsDevice); a library that cannot be loaded shows
+// "RROR: could not find ftd2xx.dll". Should the device ever open, every operation is refused with the kind's
+// own alert and answered with the constants below.
 class AdDaElements : public VendorLibraryBackend {
  public:
   static constexpr InterfaceKind kKind = InterfaceKind::ElementsUsb;
@@ -54,4 +55,8 @@ class AdDaElements : public VendorLibraryBackend {
 
   // Registers a new one as kind 5 with the layer; false when the layer refuses it.
   static bool Register(AdDaInterface& adda, HostPort& host);
+
+ protected:
+  bool OpenDevice(const DynamicLibrary& library) override;
+  void ReportMissingLibrary(const std::string& reason) override;
 };

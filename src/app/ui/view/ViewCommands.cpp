@@ -5,10 +5,13 @@
 
 #include "acq/AdDaInterface.h"
 #include "acq/InterfaceConversions.h"
+#include "app/ui/dialogs/NidaqTestDiag.h"
+#include "app/ui/dialogs/TriggerConnectionDiag.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "base/HostPort.h"
 #include "base/ui/FrameInterface.h"
 #include "data/ui/FixGainDiag.h"
+#include "hw/nidaq/NidaqInterfaceTest.h"
 #include "settings/SettingsSets.h"
 
 namespace {
@@ -102,6 +105,11 @@ void ViewCommands::ConnectActions() {
   }
   AdDaInterface& adda = core.Context().adda;
   Connect("Edit", "Show interface specifications", [&adda, &host] { ShowInterfaceSpecifications(adda, host); });
+  Connect("Edit", "Test NI interface", [this] { TestNidaqInterface(); });
+  Connect("Help", "Trigger connection for National Instruments Interfaces", [this] {
+    TriggerConnectionDiag dialog(&frame_.Window());
+    dialog.exec();
+  });
   // The diagnostic entry of the Help menu does nothing by design; it stays enabled as the menu offers it.
   Connect("Help", "test", [] {});
   if (services.Has(ViewService::DataTreeSelection)) Connect("Edit", "Fix gain", [this] { FixGain(); });
@@ -130,6 +138,14 @@ void ViewCommands::FixGain() {
   bool accepted = false;
   view_.WithoutRefreshTimer([&] { accepted = dialog.exec() == QDialog::Accepted; });
   if (accepted) core.FixGains(*series, dialog.Gains());
+}
+
+void ViewCommands::TestNidaqInterface() {
+  MainViewContext& context = view_.Core().Context();
+  NidaqInterfaceTest test(context.adda, context.host);
+  if (!test.Available()) return;
+  NidaqTestDiag dialog(test, &frame_.Window());
+  view_.WithoutRefreshTimer([&dialog] { dialog.exec(); });
 }
 
 void ViewCommands::ConnectSettingsFiles() {

@@ -30,6 +30,7 @@ class ViewCommands : public QObject {
   void ConnectSettingsFiles();
   void AfterSettingsLoaded();
   void FixGain();
+  void TestNidaqInterface();
 
   FrameInterface& frame_;
   CQuarbelView& view_;
