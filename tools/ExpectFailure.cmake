@@ -1,5 +1,6 @@
 # Runs COMMAND (arguments separated by "|") and passes when it exits with EXPECTED_STATUS and its standard
 # error matches PATTERN: a refusal must be a clear message and a non-zero status, not a crash.
+# With OUTPUT_PATTERN, standard output must match it too (help and version texts, which exit 0).
 # With EMPTY_FOLDER, that folder is made empty first and must be empty afterwards (no file left behind).
 string(REPLACE "|" ";" command "${COMMAND}")
 if(EMPTY_FOLDER)
@@ -12,6 +13,9 @@ if(NOT status STREQUAL "${EXPECTED_STATUS}")
 endif()
 if(NOT errors MATCHES "${PATTERN}")
   message(FATAL_ERROR "standard error does not match \"${PATTERN}\":\n${errors}")
+endif()
+if(DEFINED OUTPUT_PATTERN AND NOT output MATCHES "${OUTPUT_PATTERN}")
+  message(FATAL_ERROR "standard output does not match \"${OUTPUT_PATTERN}\":\n${output}")
 endif()
 if(EMPTY_FOLDER)
   file(GLOB left "${EMPTY_FOLDER}/*" "${EMPTY_FOLDER}/.*")

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "OptionNames.h"
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
@@ -209,6 +210,10 @@ std::optional<ExportOptions> ParseExportOptions(const std::vector<std::string>& 
       }
       options.dataPath = argument;
       continue;
+    }
+    if (!IsOneOf(argument, {"--kind", "--series", "--sweep", "--channel", "--gap-free", "-o", "--output"})) {
+      error = "unknown option " + argument;
+      return std::nullopt;
     }
     if (i + 1 >= arguments.size()) {
       error = "option " + argument + " needs a value";

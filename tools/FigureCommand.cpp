@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ProgramFolder.h"
+
 namespace {
 
+// In the build tree beside this program, or where it is installed.
 std::filesystem::path FigureProgram(const char* self) {
+  const std::filesystem::path folder = ProgramFolder(self);
+  const std::filesystem::path built = folder / "figure" / "quarbel-figure";
   std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) program = std::filesystem::absolute(self, error);
-  return program.parent_path() / "figure" / "quarbel-figure";
+  if (std::filesystem::is_regular_file(built, error)) return built;
+  return (folder / QUARBEL_INSTALLED_FIGURE).lexically_normal();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // quarbel-tool: the headless companion program.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,43 +14,34 @@
 #include "ExportCommand.h"
 #include "FigureCommand.h"
 #include "InfoCommand.h"
+#include "ProgramFolder.h"
 #include "RecoverCommand.h"
 #include "RunCommand.h"
 #include "SimulateCommand.h"
+#include "ToolUsage.h"
 #include "base/AtomicFileWriter.h"
+#include "figure/FigureOptions.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "usage:\n"
-               "  quarbel-tool simulate --model FILE --stim FILE [--sequence NAME] [--settings FILE]\n"
-               "                        [--holding MV] [--timeout SECONDS] [--no-wait] -o OUT.dat\n"
-               "      plays a sequence of the stimulus file (the first one unless named) as a pulsed series on\n"
-               "      the simulated cell whose channels FILE describes (a model file \".mod\" or a model text),\n"
-               "      and writes the recorded series to OUT.dat; the holding potential is -80 mV unless given.\n"
-               "      SIGINT, SIGTERM or the timeout break the series off: the sweeps recorded so far are\n"
-               "      written, the status is 1. --no-wait plays the sweeps one after the other without the\n"
-               "      protocol's sweep, repeat and link waits\n"
-               "  quarbel-tool run FILE.cmd [--settings FILE] [--stim FILE] [--model FILE] [-o OUT.dat]\n"
-               "                   [--answer TEXT]...\n"
-               "      runs a command file as \"Read command file\" does, on the offline interface or, with a\n"
-               "      model, on the simulated cell; writes the recorded series to OUT.dat; prompts take the\n"
-               "      answers in order; exits 0 when the batch ends normally, 1 on an error or interruption\n"
-               "  quarbel-tool info FILE.dat [--series N]\n"
-               "      prints the series, sweeps and main header fields of a data file; with --series what the\n"
-               "      application's Show Info and Show series info print about series N\n"
-               "  quarbel-tool recover JOURNAL -o OUT.dat\n"
-               "      writes the series a recording journal (\".NAME.dat.journal\") holds as a data file\n");
-  PrintExportUsage(out);
-  std::fprintf(out,
-               "  quarbel-tool figure FILE.dat --series N [--sweep M] [--dpi D] [--size WxH] -o OUT.{png,pdf,svg}\n"
-               "      draws series N (all its sweeps, or sweep M) as the main view shows it, with its caption;\n"
-               "      PNG at D dots per inch (300 unless given), the view WxH screen pixels (800x600)\n"
-               "  quarbel-tool make-examples FOLDER\n"
-               "      writes the example stimulus file, settings file and models (text and \".mod\") into FOLDER\n");
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const std::string& argument) { return argument == "--help" || argument == "-h"; });
+}
+
+int UsageError(const std::string& command, const std::string& error) {
+  std::fprintf(stderr, "quarbel-tool %s: %s\n", command.c_str(), error.c_str());
+  PrintCommandUsage(command, stderr);
+  return kUsageError;
+}
+
+// Where a command takes a file name, an option is a mistake, not a file.
+std::optional<std::string> OptionAmong(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (name.size() > 1 && name[0] == '-') return "unknown option " + name;
+  return std::nullopt;
 }
 
 int Run(const char* self, const std::vector<std::string>& arguments) {
@@ -57,32 +50,47 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
     return arguments.empty() ? kUsageError : 0;
   }
   const std::string& command = arguments[0];
+  if (command == "--version" || command == "-v") {
+    std::printf("quarbel-tool %s\n", QUARBEL_VERSION);
+    return 0;
+  }
+  if (!IsCommand(command)) {
+    const bool option = command.size() > 1 && command[0] == '-';
+    std::fprintf(stderr, "quarbel-tool: unknown %s \"%s\"\n", option ? "option" : "command", command.c_str());
+    PrintUsage(stderr);
+    return kUsageError;
+  }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (command == "figure") return RunFigure(self, rest);
+  if (AsksForHelp(rest)) {
+    PrintCommandUsage(command, stdout);
+    return 0;
+  }
+  if (command == "figure") {
+    // Checked here as well, so that a mistake gets the usage without starting the figure program.
+    std::string error;
+    if (!ParseFigureOptions(rest, error)) return UsageError(command, error);
+    return RunFigure(self, rest);
+  }
   ConsoleHost host;
   if (command == "simulate") {
     std::string error;
-    const auto options = ParseSimulateOptions(rest, error);
-    if (!options) {
-      std::fprintf(stderr, "quarbel-tool simulate: %s\n", error.c_str());
-      PrintUsage(stderr);
-      return kUsageError;
-    }
+    auto options = ParseSimulateOptions(rest, error);
+    if (!options) return UsageError(command, error);
+    TakeExampleFiles(*options, FindExampleFolder(self));
     return RunSimulate(*options, host);
   }
   if (command == "run") {
     std::string error;
     const auto options = ParseRunOptions(rest, error);
-    if (!options) {
-      std::fprintf(stderr, "quarbel-tool run: %s\n", error.c_str());
-      PrintUsage(stderr);
-      return kUsageError;
-    }
+    if (!options) return UsageError(command, error);
     return RunCommandFile(*options, host);
   }
   if (command == "info") {
+    const bool withSeries = rest.size() == 3 && rest[1] == "--series";
+    if (const auto option = OptionAmong(withSeries ? std::vector<std::string>{rest[0]} : rest))
+      return UsageError(command, *option);
     int seriesNumber = 0;
-    if (rest.size() == 3 && rest[1] == "--series") {
+    if (withSeries) {
       char* end = nullptr;
       const long number = std::strtol(rest[2].c_str(), &end, 10);
       if (*end != '\0' || number < 1 || number > INT_MAX) {
@@ -92,18 +100,18 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
       }
       seriesNumber = static_cast<int>(number);
     } else if (rest.size() != 1) {
-      std::fprintf(stderr, "quarbel-tool info: needs exactly one data file (and --series N)\n");
-      return kUsageError;
+      return UsageError(command, "needs exactly one data file (and --series N)");
     }
     return RunInfo(rest[0], host, stdout, seriesNumber);
   }
   if (command == "export") return RunExportCommand(rest, host);
-  if (command == "recover") return RunRecover(rest, host);
+  if (command == "recover") {
+    if (const auto option = OptionAmong({rest.empty() ? std::string() : rest[0]})) return UsageError(command, *option);
+    return RunRecover(rest, host);
+  }
   if (command == "make-examples") {
-    if (rest.size() != 1) {
-      std::fprintf(stderr, "quarbel-tool make-examples: needs exactly one folder\n");
-      return kUsageError;
-    }
+    if (const auto option = OptionAmong(rest)) return UsageError(command, *option);
+    if (rest.size() != 1) return UsageError(command, "needs exactly one folder");
     std::string error;
     if (!WriteExampleFiles(rest[0], host, error) || !WriteExampleModels(rest[0], host, error)) {
       std::fprintf(stderr, "quarbel-tool make-examples: %s\n", error.c_str());
@@ -111,8 +119,6 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
     }
     return 0;
   }
-  std::fprintf(stderr, "quarbel-tool: unknown command \"%s\"\n", command.c_str());
-  PrintUsage(stderr);
   return kUsageError;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ConsoleHost.h"
 #include "InterruptWatch.h"
+#include "OptionNames.h"
 #include "ToolFiles.h"
 #include "acq/RecordingRig.h"
 #include "app/control/CommandControl.h"
@@ -89,6 +90,10 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& argume
       }
       options.commandFile = argument;
       continue;
+    }
+    if (!IsOneOf(argument, {"--settings", "--stim", "--model", "-o", "--output", "--answer"})) {
+      error = "unknown option " + argument;
+      return std::nullopt;
     }
     if (i + 1 >= arguments.size()) {
       error = "option " + argument + " needs a value";

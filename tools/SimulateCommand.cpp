@@ -10,7 +10,10 @@
 #include <memory>
 
 #include "ConsoleHost.h"
+#include "ExampleFiles.h"
 #include "InterruptWatch.h"
+#include "OptionNames.h"
+#include "ProgramFolder.h"
 #include "ToolFiles.h"
 #include "acq/RecordingRig.h"
 #include "analysis/OnlineAnalysis.h"
@@ -19,6 +22,7 @@
 #include "model/Formula.h"
 #include "model/MarkovSimulator.h"
 #include "model/Model.h"
+#include "model/ModelFileCommands.h"
 #include "settings/SettingsRecord.h"
 #include "simcell/SimulatedCellBackend.h"
 #include "stim/QrStimulation.h"
@@ -151,6 +155,11 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
       options.noWait = true;
       continue;
     }
+    if (option.rfind("-", 0) == 0 && !IsOneOf(option, {"--model", "--stim", "--sequence", "--settings", "-o",
+                                                       "--output", "--timeout", "--holding"})) {
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
     if (i + 1 >= arguments.size()) {
       error = option.rfind("-", 0) == 0 ? "option " + option + " needs a value" : "unexpected argument " + option;
       return std::nullopt;
@@ -181,14 +190,33 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
       return std::nullopt;
     }
   }
-  if (options.modelPath.empty() || options.stimulusPath.empty() || options.outputPath.empty()) {
-    error = "--model, --stim and -o are required";
+  if (options.outputPath.empty()) {
+    error = "-o is required";
     return std::nullopt;
   }
   return options;
 }
 
+void TakeExampleFiles(SimulateOptions& options, const std::optional<std::filesystem::path>& examples) {
+  if (!examples) return;
+  std::string taken;
+  const auto take = [&](std::string& path, const char* example) {
+    if (path.empty()) path = (*examples / example).string();
+    path = InExampleFolderIfThere(path, examples);
+    if (std::filesystem::path(path).parent_path() == *examples)
+      taken += (taken.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
+  };
+  take(options.modelPath, ModelFileCommands::kExampleModel);
+  take(options.stimulusPath, kExampleProtocolsFile);
+  take(options.settingsPath, kExampleSettingsFile);
+  if (!taken.empty()) std::printf("Example files from %s: %s\n", examples->c_str(), taken.c_str());
+}
+
 int RunSimulate(const SimulateOptions& options, ConsoleHost& host) {
+  if (options.modelPath.empty() || options.stimulusPath.empty()) {
+    Error("--model and --stim are needed: the example files were not found beside the program");
+    return 2;
+  }
   Model model(host);
   std::string readError;
   if (!ReadModelFromPath(options.modelPath, model, readError)) {

@@ -38,8 +38,11 @@ void CQuarbelApp::RegisterClipboardFormat() {
 }
 
 QString CQuarbelApp::DataFileArgument(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i)
-    if (!arguments[i].startsWith('-')) return arguments[i];
+  bool optionsEnded = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (optionsEnded || !arguments[i].startsWith('-')) return arguments[i];
+    optionsEnded = arguments[i] == "--";
+  }
   return {};
 }
 

@@ -43,7 +43,7 @@ class CQuarbelApp : public QObject {
   // built from.
   static std::vector<std::string> ExampleFolders();
   const QString& ClipboardFormatName() const { return clipboardFormat_; }
-  // The data file named on the command line, if any.
+  // The data file named on the command line, if any: the first argument that is no option, or the one after "--".
   static QString DataFileArgument(const QStringList& arguments);
 
  private:
