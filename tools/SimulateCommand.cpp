@@ -201,10 +201,9 @@ void TakeExampleFiles(SimulateOptions& options, const std::optional<std::filesys
   if (!examples) return;
   std::string taken;
   const auto take = [&](std::string& path, const char* example) {
-    if (path.empty()) path = (*examples / example).string();
-    path = InExampleFolderIfThere(path, examples);
-    if (std::filesystem::path(path).parent_path() == *examples)
-      taken += (taken.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
+    const std::string given = path;
+    path = given.empty() ? (*examples / example).string() : InExampleFolderIfThere(given, examples);
+    if (path != given) taken += (taken.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
   };
   take(options.modelPath, ModelFileCommands::kExampleModel);
   take(options.stimulusPath, kExampleProtocolsFile);

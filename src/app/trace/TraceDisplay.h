@@ -102,6 +102,7 @@ class TraceDisplay {
   void SetSeriesTitleLines(bool on) { titleLines_ = on; }
 
   TraceWindowModel& Window(int channel) { return *windows_[channel].model; }
+  const TraceWindowModel& Window(int channel) const { return *windows_[channel].model; }
   TraceView ViewOf(int channel) const;
 
  private:

@@ -40,6 +40,7 @@ TraceFrame TraceWindowModel::FrameFor(const TraceView& view, const TraceScaling&
 void TraceWindowModel::Clear(const TraceView& view, TraceCanvas& canvas) {
   frame_ = FrameFor(view, EnsureScaling(view, canvas));
   framed_ = true;
+  shownLast_ = -1;
   canvas.ClearWindow(frame_);
 }
 
@@ -86,10 +87,30 @@ int TraceWindowModel::DrawRange(std::span<const std::int16_t> display, int first
     std::copy(display.begin() + from, display.begin() + to + 1, keptSamples_.begin() + from);
     writtenLast_ = std::max(writtenLast_, to);
   }
+  if (pen == TracePen::Trace) KeepShownSamples(display, first, from, to);
   path_.Clear();
   DecimatedPolyline::Append(display.data(), from, to, scaling, extent, path_);
   canvas.DrawPath(pen, path_);
   return last;
+}
+
+void TraceWindowModel::KeepShownSamples(std::span<const std::int16_t> display, int first, int from, int to) {
+  // A trace drawn from its start replaces the one shown before; later blocks of it (which begin at the last
+  // point drawn) extend it.
+  const bool continues = first != 0 && shownLast_ >= 0 && from >= shownFirst_ && from <= shownLast_ + 1;
+  if (continues) {
+    shownSamples_.resize(static_cast<std::size_t>(from - shownFirst_));
+  } else {
+    shownSamples_.clear();
+    shownFirst_ = from;
+  }
+  shownSamples_.insert(shownSamples_.end(), display.begin() + from, display.begin() + to + 1);
+  shownLast_ = to;
+}
+
+std::optional<std::int16_t> TraceWindowModel::ShownSample(int index) const {
+  if (index < shownFirst_ || index > shownLast_) return std::nullopt;
+  return shownSamples_[static_cast<std::size_t>(index - shownFirst_)];
 }
 
 void TraceWindowModel::KeepVisibleRange(bool redrawDimmed) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,9 +63,14 @@ class TraceWindowModel {
   int KeptFirst() const { return keptFirst_; }
   int KeptLast() const { return keptLast_; }
 
+  // The sample of the trace drawn last (in the ordinary pen) at index, as the window shows it; none where that
+  // trace has not been drawn, or after the window was cleared.
+  std::optional<std::int16_t> ShownSample(int index) const;
+
  private:
   TraceFrame FrameFor(const TraceView& view, const TraceScaling& scaling) const;
   void DrawDimmedIfPending(TraceCanvas& canvas);
+  void KeepShownSamples(std::span<const std::int16_t> display, int first, int from, int to);
 
   int channel_;
   int width_ = 0;
@@ -80,4 +86,8 @@ class TraceWindowModel {
   int keptFirst_ = 0;
   int keptLast_ = -1;
   bool dimmedPending_ = false;
+  // The visible part of the trace drawn last, for the cursor readout: its samples from shownFirst_ to shownLast_.
+  std::vector<std::int16_t> shownSamples_;
+  int shownFirst_ = 0;
+  int shownLast_ = -1;
 };

@@ -9,7 +9,9 @@
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "MainViewRig.h"
 #include "app/ui/MainFrameCommands.h"
@@ -24,7 +26,10 @@
 #include "base/ui/FrameInterface.h"
 #include "base/ui/QuarbelText.h"
 #include "data/DataFile.h"
+#include "data/QrSeries.h"
+#include "data/Sweep.h"
 #include "data/ui/FixGainDiag.h"
+#include "stim/QrStimulation.h"
 
 namespace {
 
@@ -363,6 +368,65 @@ class MainViewTest : public QObject {
     dialog.accept();
     QCOMPARE(settings.gapFreeSampleTimeMs, 0.02);
     QCOMPARE(settings.gapFreeTimeWindowS, 2.0);
+  }
+
+  // The readout under the mouse gives the stored samples scaled to their units, and two clicks their differences.
+  void cursorReadoutFollowsTheMouse() {
+    Fixture f;
+    Fixture::Enter(f.Panel().ChannelCountBox(), "2");
+    QTest::mouseClick(f.Panel().SequenceNameButton(0), Qt::LeftButton);
+    QVERIFY(f.RunUntilIdle());
+    QVERIFY(f.view->Core().ShowStoredSweep(0, 1));
+    const QrSeries& series = *f.parts.currentFile->SeriesAt(0);
+    QCOMPARE(series.NumberOfChannels, 2);
+    const Sweep& sweep = *series.SweepAt(1);
+    const double intervalMs = series.stimulation->sampleIntervalMs;
+    TraceWindow* window = f.view->Trace(1);
+    const TraceScaling& scaling = f.view->Core().Display().Window(1).Scaling();
+    const int row = window->height() / 2;
+    const auto valueText = [&](int channel, int index) {
+      return CursorReadout::FormatValue(sweep.data[channel][index] * series.ScaleFactor[channel],
+                                        f.Settings().channelDescriptors[channel].unit);
+    };
+    std::vector<int> indices;
+    for (const double fraction : {0.1, 0.45, 0.9}) {
+      const int x = static_cast<int>(fraction * window->width());
+      QTest::mouseMove(window, QPoint(x, row));
+      const int index = scaling.firstVisible + static_cast<int>(std::lround(x / scaling.xScale));
+      QCOMPARE(f.view->Readout().CursorIndex(), std::optional<int>(index));
+      const QString time = QString::fromStdString(CursorReadout::FormatTime(index * intervalMs));
+      for (int channel = 0; channel < 2; ++channel) {
+        const auto lines = f.view->Trace(channel)->Overlay().lines;
+        QCOMPARE(lines.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(lines[0]), time + "  " + QString::fromStdString(valueText(channel, index)));
+      }
+      window->repaint();
+      // The box keeps clear of the cursor line.
+      const QRect box = window->ReadoutBox();
+      QVERIFY(!box.isEmpty());
+      QVERIFY(x < box.left() || x > box.right());
+      indices.push_back(index);
+    }
+    // The values differ along the sweep, so a wrong index would show.
+    QVERIFY(sweep.data[0][indices[0]] != sweep.data[0][indices[1]] ||
+            sweep.data[0][indices[1]] != sweep.data[0][indices[2]]);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(scaling.X(indices[0]), row));
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(scaling.X(indices[1]), row));
+    const auto lines = f.view->Trace(0)->Overlay().lines;
+    QCOMPARE(lines.size(), std::size_t{2});
+    const double difference = (sweep.data[0][indices[1]] - sweep.data[0][indices[0]]) * series.ScaleFactor[0];
+    QCOMPARE(
+        QString::fromStdString(lines[1]),
+        QString::fromStdString("\u0394 " + CursorReadout::FormatTime((indices[1] - indices[0]) * intervalMs) + "  " +
+                               CursorReadout::FormatValue(difference, f.Settings().channelDescriptors[0].unit)));
+    QCOMPARE(f.view->Trace(0)->Overlay().markColumns.size(), std::size_t{2});
+    // Leaving the window takes the cursor away and leaves the differences; a right click clears them.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    QCOMPARE(f.view->Trace(0)->Overlay().lines.size(), std::size_t{1});
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, row));
+    QVERIFY(f.view->Trace(0)->Overlay().lines.empty());
   }
 
   void commandsOfMissingPartsStayDisabled() {

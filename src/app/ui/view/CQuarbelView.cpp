@@ -24,9 +24,11 @@ CQuarbelView::CQuarbelView(MainViewContext context, std::unique_ptr<MainViewServ
   setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
   TraceDisplay& display = core_->Display();
+  readout_ = std::make_unique<CursorReadout>(display);
   for (int channel = 0; channel < TraceLayout::kMaxBands; ++channel) {
     traces_[channel] = new TraceWindow(channel, this);
     display.SetCanvas(channel, &traces_[channel]->Canvas());
+    ConnectReadout(channel);
     for (int b = 0; b < TraceLayout::kBandButtons; ++b) {
       auto* button = new Button(kBandButtonTexts[b], this);
       button->setObjectName(QString("Band%1%2").arg(channel).arg(b));
@@ -81,13 +83,40 @@ CQuarbelView::CQuarbelView(MainViewContext context, std::unique_ptr<MainViewServ
 
 CQuarbelView::~CQuarbelView() {
   // The trace windows go with the widget tree; the core must not draw on them afterwards.
-  for (int channel = 0; channel < TraceLayout::kMaxBands; ++channel) core_->Display().SetCanvas(channel, nullptr);
+  for (int channel = 0; channel < TraceLayout::kMaxBands; ++channel) {
+    core_->Display().SetCanvas(channel, nullptr);
+    traces_[channel]->SetPointerHandler({});
+    traces_[channel]->SetOverlaySource({});
+  }
   core_->SetHooks({});
   core_->Display().SetViewHooks({});
   core_->Display().SetNumbersSink({});
 }
 
 bool CQuarbelView::Idle() const { return core_->Commands().Idle(); }
+
+void CQuarbelView::ConnectReadout(int channel) {
+  TraceWindow* window = traces_[channel];
+  window->SetOverlaySource([this, channel] { return readout_->OverlayFor(channel); });
+  // The cursor line and the values are shown in every trace window, so each pointer event repaints them all.
+  window->SetPointerHandler([this, channel](TraceWindow::Pointer pointer, int x) {
+    switch (pointer) {
+      case TraceWindow::Pointer::Move:
+        readout_->MoveTo(channel, x);
+        break;
+      case TraceWindow::Pointer::Leave:
+        readout_->Leave();
+        break;
+      case TraceWindow::Pointer::Click:
+        readout_->Click(channel, x);
+        break;
+      case TraceWindow::Pointer::ClearMarks:
+        readout_->ClearMarks();
+        break;
+    }
+    for (TraceWindow* trace : traces_) trace->update();
+  });
+}
 
 void CQuarbelView::WithoutRefreshTimer(const std::function<void()>& modal) {
   core_->Commands().KillRefreshTimer();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/mainview/MainViewCore.h"
+#include "app/trace/CursorReadout.h"
 #include "app/trace/TraceLayout.h"
 
 class Button;
@@ -28,6 +29,7 @@ class CQuarbelView : public QWidget {
   MainViewCore& Core() { return *core_; }
   ViewControlPanel& Controls() { return *controls_; }
   TraceWindow* Trace(int channel) const { return traces_[channel]; }
+  const CursorReadout& Readout() const { return *readout_; }
   Button* BandButton(int channel, TraceLayout::BandButton button) const { return bandButtons_[channel][button]; }
   QLabel* NotStoredLabel() const { return notStored_; }
 
@@ -54,8 +56,10 @@ class CQuarbelView : public QWidget {
   void ShowSetMenu(int set);
   void ShowGapFreeMenu();
   bool Idle() const;
+  void ConnectReadout(int channel);
 
   std::unique_ptr<MainViewCore> core_;
+  std::unique_ptr<CursorReadout> readout_;
   ViewControlPanel* controls_ = nullptr;
   std::array<TraceWindow*, TraceLayout::kMaxBands> traces_{};
   std::array<std::array<Button*, TraceLayout::kBandButtons>, TraceLayout::kMaxBands> bandButtons_{};
