@@ -47,7 +47,7 @@ foreach(path usr/bin/quarbel usr/bin/quarbel-tool usr/libexec/quarbel/quarbel-fi
              usr/share/quarbel/examples/SodiumChannel.txt usr/share/quarbel/examples/SodiumChannel.mod
              usr/share/applications/quarbel.desktop usr/share/mime/packages/quarbel.xml
              usr/share/icons/hicolor/scalable/apps/quarbel.svg usr/share/man/man1/quarbel.1.gz
-             usr/share/man/man1/quarbel-tool.1.gz)
+             usr/share/man/man1/quarbel-tool.1.gz usr/share/doc/quarbel/changelog.gz)
   string(REPLACE "+" "\\+" pattern "${path}")
   expect("${contents}" " \\./${pattern}\n" "the file list")
 endforeach()
