@@ -54,6 +54,8 @@ class AcquisitionState {
   std::atomic<double> firstSegmentDuration{0.0};
   // The signed DAC counts per mV the template of the sweep being started was built with (0: none yet).
   std::atomic<double> templateCountsPerMv{0.0};
+  // Time played at holding before every pulse of the continuous seal test, s.
+  std::atomic<double> extraSealTestTimeS{0.0};
   // The last baseline removed by the baseline subtraction (0 while it is off).
   std::atomic<double> baseline{0.0};
 

@@ -19,7 +19,7 @@ RecordingRig::~RecordingRig() {
 
 void RecordingRig::ConnectDataFiles(std::unique_ptr<DataFile>& currentFile, std::unique_ptr<DataFile>& unsavedFile,
                                     std::atomic<std::int64_t>* dataByteCount, std::mutex* dataLock) {
-  if (pulsed_ || gapFree_) return;
+  if (pulsed_ || gapFree_ || continuousSealTest_) return;
   currentFile_ = &currentFile;
   unsavedFile_ = &unsavedFile;
   dataBytes_ = dataByteCount;
@@ -42,7 +42,13 @@ GapFreeControl& RecordingRig::GapFree() {
   return *gapFree_;
 }
 
+ContinuousSealTestControl& RecordingRig::ContinuousSealTest() {
+  if (!continuousSealTest_) continuousSealTest_ = std::make_unique<ContinuousSealTestControl>(Context());
+  return *continuousSealTest_;
+}
+
 void RecordingRig::Shutdown(const std::function<void()>& pump) {
   if (pulsed_) pulsed_->Shutdown(pump);
   if (gapFree_) gapFree_->Shutdown(pump);
+  if (continuousSealTest_) continuousSealTest_->Shutdown(pump);
 }

@@ -8,6 +8,7 @@
 
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
+#include "acq/ContinuousSealTestControl.h"
 #include "acq/GapFreeControl.h"
 #include "acq/JournalWriter.h"
 #include "acq/PulsedSeriesControl.h"
@@ -22,7 +23,7 @@ class PulsedSeriesFrame;
 
 // Everything a recording runs on, wired once: the acquisition state, the AD/DA layer, the working buffers, the
 // stimulation list, the series template, the data-file slots and, on top, the pulsed-series and gap-free
-// controls. The
+// controls and the continuous seal test. The
 // application, the headless program, the tests and the benchmarks all record through one. Back-ends are
 // registered with Interface() by the owner; the offline emulation needs none.
 class RecordingRig {
@@ -53,6 +54,7 @@ class RecordingRig {
   JournalWriter& Journal() { return journal_; }
   PulsedSeriesControl& Pulsed();
   GapFreeControl& GapFree();
+  ContinuousSealTestControl& ContinuousSealTest();
   // The current data file the series store into, and the stored byte count (the rig's own slots unless
   // connected elsewhere).
   std::unique_ptr<DataFile>& CurrentFile() { return *currentFile_; }
@@ -85,6 +87,7 @@ class RecordingRig {
   std::mutex* dataLock_ = &ownDataLock_;
   std::unique_ptr<PulsedSeriesControl> pulsed_;
   std::unique_ptr<GapFreeControl> gapFree_;
+  std::unique_ptr<ContinuousSealTestControl> continuousSealTest_;
 
   AcquisitionContext Context();
 };

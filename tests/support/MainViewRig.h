@@ -26,10 +26,12 @@ class MainViewParts {
     host.Release();
     control.Shutdown([this] { host.PumpMessages(); });
     gapFree.Shutdown([this] { host.PumpMessages(); });
+    continuousSealTest.Shutdown([this] { host.PumpMessages(); });
   }
 
   MainViewContext Context() {
-    return MainViewContext{host, settings, state, buffers, adda, stimulation, control, gapFree, messages, currentFile};
+    return MainViewContext{host,    settings,           state,    buffers,    adda, stimulation, control,
+                           gapFree, continuousSealTest, messages, currentFile};
   }
 
   // A pulsed series or a gap-free recording runs.
@@ -61,6 +63,7 @@ class MainViewParts {
   std::unique_ptr<DataFile>& unsavedFile = rig.UnsavedFile();
   PulsedSeriesControl& control = rig.Pulsed();
   GapFreeControl& gapFree = rig.GapFree();
+  ContinuousSealTestControl& continuousSealTest = rig.ContinuousSealTest();
 };
 
 // The parts with the view's core on them.

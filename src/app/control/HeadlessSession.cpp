@@ -72,7 +72,7 @@ HeadlessSession::HeadlessSession(RecordingRig& rig, SettingsSets& settings, Wind
   HeadlessViewServices& servicesSeen = *services;
   view_ = std::make_unique<MainViewCore>(
       MainViewContext{host, settings, rig.State(), rig.Buffers(), rig.Interface(), rig.Stimulation(), rig.Pulsed(),
-                      rig.GapFree(), messages, rig.CurrentFile()},
+                      rig.GapFree(), rig.ContinuousSealTest(), messages, rig.CurrentFile()},
       std::move(services));
   control_ =
       std::make_unique<CommandControl>(CommandControl::Parts{*view_, panel_.get(), options.digitalInputMonitoring});

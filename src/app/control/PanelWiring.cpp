@@ -13,4 +13,6 @@ void PanelWiring::Attach(FrontPanelCore& panel, MainViewCore& view, std::functio
   hooks.breakAcquisition = [&commands] { commands.Break(); };
   hooks.acquisitionStarted = [&commands] { commands.KillRefreshTimer(); };
   panel.SetHooks(std::move(hooks));
+  panel.SetContinuousSealTestStarter(
+      [&commands](QrStimulation* testPulse) { return commands.StartContinuousSealTest(testPulse); });
 }

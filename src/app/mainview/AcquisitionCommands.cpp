@@ -6,6 +6,7 @@
 #include <string>
 
 #include "acq/AcquisitionState.h"
+#include "acq/ContinuousSealTestControl.h"
 #include "acq/GapFreeControl.h"
 #include "acq/InterfaceConversions.h"
 #include "acq/PulsedSeriesControl.h"
@@ -36,14 +37,17 @@ AcquisitionCommands::~AcquisitionCommands() {
 
 bool AcquisitionCommands::Idle() const {
   const AcquisitionState& acquisition = context_.acquisition;
-  if (context_.pulsed.SeriesRunning() || context_.gapFree.Recording() || acquisition.pulsedSeriesRunning ||
-      acquisition.gapFreeRunning || acquisition.ContinuousSealTestRunning()) {
+  if (context_.pulsed.SeriesRunning() || context_.gapFree.Recording() ||
+      context_.continuousSealTest.SealTestRunning() || acquisition.pulsedSeriesRunning || acquisition.gapFreeRunning ||
+      acquisition.ContinuousSealTestRunning()) {
     return false;
   }
   return !services_.OtherAcquisitionExists();
 }
 
-bool AcquisitionCommands::SealTestRunning() const { return context_.acquisition.AnySealTestRunning(); }
+bool AcquisitionCommands::SealTestRunning() const {
+  return context_.acquisition.AnySealTestRunning() || context_.continuousSealTest.SealTestRunning();
+}
 
 bool AcquisitionCommands::RecordingRunning() const { return !Idle() && !SealTestRunning(); }
 
@@ -183,6 +187,17 @@ void AcquisitionCommands::SealTest() {
   }
 }
 
+bool AcquisitionCommands::StartContinuousSealTest(QrStimulation* testPulse) {
+  if (!Idle()) return false;
+  ShowRecordedChannels();
+  context_.host.KillTimer(kRefreshTimer);
+  if (!context_.continuousSealTest.StartContinuousSealTest(testPulse)) return false;
+  ReleaseStatusButtons();
+  state_.runningLamp = true;
+  Refresh();
+  return true;
+}
+
 void AcquisitionCommands::OpenStimulationEditor() {
   if (!services_.Has(ViewService::StimulationEditor)) return;
   if (Idle()) {
@@ -247,6 +262,7 @@ void AcquisitionCommands::AcquisitionFinished() {
   if (acquisition.printDataSize.exchange(false)) services_.PrintDataSize();
   context_.pulsed.Reap();
   context_.gapFree.Reap();
+  context_.continuousSealTest.Reap();
   Refresh();
   if (whenIdle_ && Idle()) std::exchange(whenIdle_, {})();
 }

@@ -8,6 +8,7 @@
 #include "app/mainview/MainViewState.h"
 
 class HoldingPotential;
+class QrStimulation;
 class SequenceSelector;
 class TraceDisplay;
 
@@ -61,6 +62,9 @@ class AcquisitionCommands {
   void ToggleHold();
   bool ToggleStore();
   void SealTest();
+  // The continuous seal test of the test pulse (the front panel's Seal Test with continuous seal test on): the
+  // trace windows show the recorded channels, the refresh timer stops while the interface plays the train.
+  bool StartContinuousSealTest(QrStimulation* testPulse);
   // "Stimulation pulses" and the gap-free button: while a seal test runs it is stopped and the command
   // follows after 50 ms; while another acquisition runs nothing happens.
   void OpenStimulationEditor();

@@ -4,6 +4,7 @@
 
 class AcquisitionState;
 class AdDaInterface;
+class ContinuousSealTestControl;
 class DataFile;
 class GapFreeControl;
 class HostPort;
@@ -24,6 +25,7 @@ struct MainViewContext {
   StimulationStore& stimulation;
   PulsedSeriesControl& pulsed;
   GapFreeControl& gapFree;
+  ContinuousSealTestControl& continuousSealTest;
   WindowMessageTable& messages;
   std::unique_ptr<DataFile>& currentFile;
 };

@@ -133,10 +133,11 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
   auto services = std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_);
   FrameViewServices& servicesSeen = *services;
-  view_ = new CQuarbelView(MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(),
-                                           acquisition.Interface(), acquisition.Stimulation(), acquisition.Pulsed(),
-                                           acquisition.Rig().GapFree(), core_.WindowMessages(), data.CurrentSlot()},
-                           std::move(services));
+  view_ = new CQuarbelView(
+      MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
+                      acquisition.Stimulation(), acquisition.Pulsed(), acquisition.Rig().GapFree(),
+                      acquisition.Rig().ContinuousSealTest(), core_.WindowMessages(), data.CurrentSlot()},
+      std::move(services));
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
