@@ -283,8 +283,10 @@ std::span<const std::int16_t> AdDaNidaqmx::OutputSamples(std::span<const std::in
   if (!(device_.maximumAoRateHz < rateHz)) return stimulus;
   const double step = rateHz / device_.maximumAoRateHz;
   const auto points = static_cast<std::int64_t>(stimulus.size());
-  const std::int64_t thinned = std::clamp<std::int64_t>(static_cast<std::int64_t>(static_cast<double>(points) / step),
-                                                        1, static_cast<std::int64_t>(scratch.size()));
+  // N / (F / maximum), computed so that a whole number of points stays whole.
+  const double exact = static_cast<double>(points) * device_.maximumAoRateHz / rateHz;
+  const std::int64_t thinned =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(exact + 1e-9), 1, static_cast<std::int64_t>(scratch.size()));
   for (std::int64_t i = 0; i < thinned; ++i) {
     const auto from = std::min(static_cast<std::int64_t>(step * static_cast<double>(i) + 0.9), points - 1);
     scratch[static_cast<std::size_t>(i)] = stimulus[static_cast<std::size_t>(from)];

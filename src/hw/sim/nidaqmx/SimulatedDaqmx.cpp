@@ -29,6 +29,9 @@ std::uint64_t InputBufferPoints(double rateHz, std::uint64_t asked) {
   return std::max(asked, minimum);
 }
 
+// Sample periods elapsed from start to atS; a time computed as start + k / rate counts as k periods.
+double PeriodsSince(double startS, double atS, double rateHz) { return std::floor((atS - startS) * rateHz + 1e-6); }
+
 std::string Trim(std::string text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -338,7 +341,7 @@ void SimulatedDaqmx::AdvanceTask(SimulatedTask& task, double untilS) {
 
 // Point k is taken at start + k / rate and can be read once its sample period has passed.
 void SimulatedDaqmx::AdvanceInput(SimulatedTask& task, double untilS) {
-  const double periods = std::floor((untilS - task.startS) * task.rateHz);
+  const double periods = PeriodsSince(task.startS, untilS, task.rateHz);
   if (!(periods > 0.0)) return;
   std::uint64_t due = static_cast<std::uint64_t>(std::min(periods, 9.0e18));
   if (!task.continuous) due = std::min(due, task.samplesPerChannel);
@@ -357,7 +360,8 @@ void SimulatedDaqmx::AdvanceInput(SimulatedTask& task, double untilS) {
 }
 
 void SimulatedDaqmx::AdvanceOutput(SimulatedTask& task, double untilS) {
-  if (task.continuous || (untilS - task.startS) * task.rateHz < static_cast<double>(task.outputPoints)) return;
+  if (task.continuous || PeriodsSince(task.startS, untilS, task.rateHz) < static_cast<double>(task.outputPoints))
+    return;
   HoldLastOutput(task, untilS);
   task.run = Run::Done;
 }
@@ -374,7 +378,7 @@ double SimulatedDaqmx::OutputVolts(int device, int output, double atS) const {
       continue;
     const auto column = std::find(task->channels.begin(), task->channels.end(), output);
     if (column == task->channels.end() || task->outputPoints == 0) continue;
-    auto point = static_cast<std::uint64_t>(std::floor((atS - task->startS) * task->rateHz));
+    auto point = static_cast<std::uint64_t>(PeriodsSince(task->startS, atS, task->rateHz));
     point = task->continuous ? point % task->outputPoints : std::min(point, task->outputPoints - 1);
     return task->output[point * task->channels.size() + (column - task->channels.begin())];
   }
