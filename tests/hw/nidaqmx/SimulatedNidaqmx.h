@@ -14,7 +14,7 @@
 #include "hw/sim/nidaqmx/SimulatedErrors.h"
 
 // The simulated driver library the back-end loads in these tests, reached through its control calls: reset to its
-// one default board at construction, and running on the fake host's clock.
+// one default board at construction, and running on the fake host's clock (a look at it is a look of the caller's).
 class SimulatedNidaqmx {
  public:
   static constexpr const char* kPath = QUARBEL_SIM_NIDAQMX;
@@ -36,7 +36,7 @@ class SimulatedNidaqmx {
     Bind("QuarbelSimNidaqmxTaskCount", taskCount_);
     Bind("QuarbelSimNidaqmxOutputLevel", outputLevel_);
     reset_();
-    setClock_([](void* context) { return static_cast<FakeHost*>(context)->NowSeconds(); }, &host);
+    setClock_([](void* context) { return static_cast<FakeHost*>(context)->MonotonicSeconds(); }, &host);
     host.WriteProfileString(kVendorLibrarySection, AdDaNidaqmx::kLibraryEntry, kPath);
   }
   ~SimulatedNidaqmx() {
