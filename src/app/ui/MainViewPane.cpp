@@ -1,5 +1,6 @@
 #include "app/ui/MainViewPane.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "app/ui/FrontPanelPane.h"
 #include "app/ui/OnlineAnalysisPane.h"
 #include "app/ui/PolluxPane.h"
+#include "app/ui/dialogs/DiagSelectNidaqmxDevice.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/SettingsDialogCommands.h"
@@ -21,6 +23,7 @@
 #include "base/ui/FrameInterface.h"
 #include "data/document/AcquisitionGuard.h"
 #include "data/ui/CQuarbelDoc.h"
+#include "hw/nidaqmx/AdDaNidaqmx.h"
 
 namespace {
 
@@ -102,6 +105,11 @@ MainViewPane::MainViewPane(QuarbelCore& core, HostPort& host)
     : core_(core),
       host_(host),
       acquisition_(std::make_unique<FrameAcquisition>(host, core.Settings(), core.Simulator())) {
+  if (auto* nidaqmx = dynamic_cast<AdDaNidaqmx*>(acquisition_->Interface().Backend(InterfaceKind::Nidaqmx))) {
+    nidaqmx->SetDeviceChooser([](const std::vector<AdDaNidaqmx::DeviceEntry>& devices) {
+      return DiagSelectNidaqmxDevice::Choose(devices, QApplication::activeWindow());
+    });
+  }
   core_.SetInterfaceStarter([this](int kind) { return acquisition_->StartInterface(kind); });
   core_.SetDeviceNameSource([this] { return acquisition_->DeviceName(); });
   core_.SetStartProblemSource([this] { return acquisition_->InterfaceStartProblem(); });
