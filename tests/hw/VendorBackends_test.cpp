@@ -51,7 +51,7 @@ const std::vector<BackendRow>& Rows() {
       Row<AdDaNidaq>({}, InterfaceKind::Nidaq, 0.005, 2, "DIG_Line_Config"),
       Row<AdDaItc16>({}, InterfaceKind::Itc16, 0.005, 4),
       Row<AdDaItc18>({}, InterfaceKind::Itc18, 0.005, 4),
-      Row<AdDaNidaqmx>({"ERROR: could not find nicaiu.dll"}, InterfaceKind::Nidaqmx, 0.01, 2),
+      Row<AdDaNidaqmx>({"ERROR: could not find nicaiu.dll"}, InterfaceKind::Nidaqmx, 0.01, 2, "DAQmxCreateTask"),
       // Elements goes back offline, so the offline constants answer.
       Row<AdDaElements>({"RROR: could not find ftd2xx.dll"}, InterfaceKind::Offline, 0.001, 10000, "FT_OpenEx"),
   };
