@@ -160,7 +160,7 @@ void ContinuousSealTestThread::Loop() {
       }
     }
     if (stopped_) return;
-    if (running_) Collect();
+    if (running_) CollectAll();
     if (stopped_) return;
     host_.SleepMs(kPollPauseMs);
   }
@@ -192,7 +192,15 @@ void ContinuousSealTestThread::ShiftSegmentVoltages(double byMv) {
     if (segment->atHolding == 0) segment->voltageMv += byMv;
 }
 
-void ContinuousSealTestThread::Collect() {
+// The interface hands out at most a quarter of a pulse per delivery; polls that come later than its pulse rate allows
+// would otherwise fall behind for good.
+void ContinuousSealTestThread::CollectAll() {
+  // A completed pulse goes back to the loop first, which may have to restart the train.
+  for (int delivery = 0; delivery < kDeliveriesPerPoll && !stopped_ && !state_.breakRequest; ++delivery)
+    if (!Collect() || pulseCounted_) return;
+}
+
+bool ContinuousSealTestThread::Collect() {
   const std::int32_t shown = ShownPoints();
   const std::span<std::int16_t> transfer = context_.buffers.LeakRecording();
   std::int32_t delivered = 0;
@@ -200,10 +208,10 @@ void ContinuousSealTestThread::Collect() {
   context_.adda.ContinuousSealTestProgress(interfacePulses, transfer.first(transfer.size() / channels_ * channels_),
                                            delivered, extraPoints_, newData_);
   if (context_.adda.ErrorOccured()) state_.interfaceError = true;
-  if (delivered <= 0) return;
+  if (delivered <= 0) return false;
   if (delivered > shown) {
     Line("ERROR:SAMPLING TO FAST!");
-    return;
+    return true;
   }
   const std::int16_t* source = transfer.data();
   std::int32_t remaining = delivered;
@@ -215,7 +223,7 @@ void ContinuousSealTestThread::Collect() {
     FinishPulse();
     if (state_.stopRequest) {
       StopContinuousSealTest();
-      return;
+      return true;
     }
     source += static_cast<std::size_t>(completing) * channels_;
     remaining -= completing;
@@ -224,6 +232,7 @@ void ContinuousSealTestThread::Collect() {
   Append(source, remaining);
   available_ = fill_;
   DrawNew(true);
+  return true;
 }
 
 void ContinuousSealTestThread::Append(const std::int16_t* samples, std::int32_t points) {

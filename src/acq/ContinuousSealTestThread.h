@@ -23,6 +23,8 @@ class ContinuousSealTestThread {
  public:
   static constexpr int kMaxChannels = 4;
   static constexpr int kPollPauseMs = 2;
+  // Deliveries taken at most per poll.
+  static constexpr int kDeliveriesPerPoll = 64;
 
   explicit ContinuousSealTestThread(const AcquisitionContext& context);
   ~ContinuousSealTestThread();  // joins
@@ -45,7 +47,10 @@ class ContinuousSealTestThread {
   void Loop();
   void HoldingChanged();
   void ShiftSegmentVoltages(double byMv);
-  void Collect();
+  // Takes one delivery of the interface; false when it delivered nothing.
+  bool Collect();
+  // Collects until the interface has nothing more, so that a poll late by a few milliseconds catches up.
+  void CollectAll();
   void Append(const std::int16_t* samples, std::int32_t points);
   void FinishPulse();
   void DrawNew(bool filter);

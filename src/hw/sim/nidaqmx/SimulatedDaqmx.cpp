@@ -347,13 +347,21 @@ void SimulatedDaqmx::AdvanceInput(SimulatedTask& task, double untilS) {
   if (!task.continuous) due = std::min(due, task.samplesPerChannel);
   // Points more than a ring behind are lost either way; only the last ring's worth is computed.
   if (due > task.produced + task.capacity) task.produced = due - task.capacity;
+  // Input 0 reads the loopback cell on output 0, input 1 output 0 itself, the others nothing.
   SimulatedDevice& device = devices_[task.device];
+  const OutputSource command = SourceOf(task.device, 0);
   const std::size_t channels = task.channels.size();
-  for (std::uint64_t k = task.produced; k < due; ++k) {
-    const double atS = task.startS + static_cast<double>(k) / task.rateHz;
-    double* point = task.ring.data() + (k % task.capacity) * channels;
-    for (std::size_t c = 0; c < channels; ++c)
-      point[c] = std::clamp(InputVolts(device, task.channels[c], atS), -task.rangeVolts, task.rangeVolts);
+  const double periodS = 1.0 / task.rateHz;
+  std::uint64_t slot = task.produced % task.capacity;
+  for (std::uint64_t k = task.produced; k < due; ++k, slot = slot + 1 == task.capacity ? 0 : slot + 1) {
+    const double atS = task.startS + static_cast<double>(k) * periodS;
+    const double output = command.Volts(atS);
+    double* point = task.ring.data() + slot * channels;
+    for (std::size_t c = 0; c < channels; ++c) {
+      const int input = task.channels[c];
+      const double volts = input == 0 ? device.cell.CurrentVolts(atS, output) : input == 1 ? output : 0.0;
+      point[c] = std::clamp(volts, -task.rangeVolts, task.rangeVolts);
+    }
   }
   task.produced = due;
   if (!task.continuous && task.produced >= task.samplesPerChannel) task.run = Run::Done;
@@ -371,25 +379,28 @@ void SimulatedDaqmx::HoldLastOutput(SimulatedTask& task, double atS) {
   for (int output : task.channels) device.outputLevelVolts[output] = OutputVolts(task.device, output, atS);
 }
 
-double SimulatedDaqmx::OutputVolts(int device, int output, double atS) const {
-  if (output < 0 || output >= SimulatedDevice::kMaximumOutputs) return 0.0;
+SimulatedDaqmx::OutputSource SimulatedDaqmx::SourceOf(int device, int output) const {
+  OutputSource source;
+  if (output < 0 || output >= SimulatedDevice::kMaximumOutputs) return source;
+  source.levelVolts = devices_[device].outputLevelVolts[output];
   for (const auto& [handle, task] : tasks_) {
-    if (task->kind != Kind::AnalogOutput || task->device != device || task->run != Run::Running || atS < task->startS)
+    if (task->kind != Kind::AnalogOutput || task->device != device || task->run != Run::Running ||
+        task->outputPoints == 0)
       continue;
     const auto column = std::find(task->channels.begin(), task->channels.end(), output);
-    if (column == task->channels.end() || task->outputPoints == 0) continue;
-    auto point = static_cast<std::uint64_t>(PeriodsSince(task->startS, atS, task->rateHz));
-    point = task->continuous ? point % task->outputPoints : std::min(point, task->outputPoints - 1);
-    return task->output[point * task->channels.size() + (column - task->channels.begin())];
+    if (column == task->channels.end()) continue;
+    source.task = task.get();
+    source.column = static_cast<std::size_t>(column - task->channels.begin());
+    break;
   }
-  return devices_[device].outputLevelVolts[output];
+  return source;
 }
 
-double SimulatedDaqmx::InputVolts(SimulatedDevice& device, int input, double atS) {
-  const int index = static_cast<int>(&device - devices_.data());
-  if (input == 0) return device.cell.CurrentVolts(atS, OutputVolts(index, 0, atS));
-  if (input == 1) return OutputVolts(index, 0, atS);
-  return 0.0;
+double SimulatedDaqmx::OutputSource::Volts(double atS) const {
+  if (task == nullptr || atS < task->startS) return levelVolts;
+  auto point = static_cast<std::uint64_t>(PeriodsSince(task->startS, atS, task->rateHz));
+  point = task->continuous ? point % task->outputPoints : std::min(point, task->outputPoints - 1);
+  return task->output[point * task->channels.size() + column];
 }
 
 void SimulatedDaqmx::Trigger(int device, double atS) {
@@ -427,8 +438,9 @@ Status SimulatedDaqmx::ReadAnalog(nidaqmx::TaskHandle task, std::int32_t samples
   if (samples >= 0) count = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(samples));
   count = std::min<std::uint64_t>(count, arraySize / channels);
   if (values == nullptr && count > 0) return kErrorNullPointer;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const double* point = found->ring.data() + ((found->consumed + i) % found->capacity) * channels;
+  std::uint64_t slot = found->consumed % found->capacity;
+  for (std::uint64_t i = 0; i < count; ++i, slot = slot + 1 == found->capacity ? 0 : slot + 1) {
+    const double* point = found->ring.data() + slot * channels;
     for (std::size_t c = 0; c < channels; ++c) {
       const std::size_t at = fillMode == nidaqmx::kGroupByScanNumber ? i * channels + c : c * count + i;
       values[at] = point[c];

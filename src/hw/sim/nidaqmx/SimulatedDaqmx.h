@@ -84,8 +84,15 @@ class SimulatedDaqmx {
   void AdvanceInput(SimulatedTask& task, double untilS);
   void AdvanceOutput(SimulatedTask& task, double untilS);
   void HoldLastOutput(SimulatedTask& task, double atS);
-  double OutputVolts(int device, int output, double atS) const;
-  double InputVolts(SimulatedDevice& device, int input, double atS);
+  // What drives an analog output: the running task playing it, else the level it holds.
+  struct OutputSource {
+    const SimulatedTask* task = nullptr;
+    std::size_t column = 0;
+    double levelVolts = 0.0;
+    double Volts(double atS) const;
+  };
+  OutputSource SourceOf(int device, int output) const;
+  double OutputVolts(int device, int output, double atS) const { return SourceOf(device, output).Volts(atS); }
   void EnsureTicker();
 
   std::mutex mutex_;
