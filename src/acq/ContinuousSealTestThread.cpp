@@ -248,16 +248,19 @@ void ContinuousSealTestThread::FinishPulse() {
   ++pulseCount_;
   pulseCounted_ = true;
   newData_ = true;
-  // The front panel reads channel 0 as one block, as a pulsed seal-test sweep leaves it.
-  if (channels_ > 1) {
-    const std::size_t points = static_cast<std::size_t>(available_);
-    std::int16_t* recording = context_.buffers.Recording().data();
-    channelBlocks_.resize(points * channels_);
-    for (std::size_t i = 0; i < points; ++i)
-      for (int c = 0; c < channels_; ++c) channelBlocks_[c * points + i] = recording[i * channels_ + c];
-    std::copy(channelBlocks_.begin(), channelBlocks_.end(), recording);
+  // Only a whole pulse is measured: the part before a holding change or an interface error has no plateaus.
+  if (available_ >= ShownPoints()) {
+    // The front panel reads channel 0 as one block, as a pulsed seal-test sweep leaves it.
+    if (channels_ > 1) {
+      const std::size_t points = static_cast<std::size_t>(available_);
+      std::int16_t* recording = context_.buffers.Recording().data();
+      channelBlocks_.resize(points * channels_);
+      for (std::size_t i = 0; i < points; ++i)
+        for (int c = 0; c < channels_; ++c) channelBlocks_[c * points + i] = recording[i * channels_ + c];
+      std::copy(channelBlocks_.begin(), channelBlocks_.end(), recording);
+    }
+    Send(kMsgSealTestSweep);
   }
-  Send(kMsgSealTestSweep);
   state_.ResetDrawingPositions();
   fill_ = 0;
   copied_ = 0;

@@ -165,8 +165,9 @@ TEST(NidaqmxRecording, AHoldingChangeRewritesTheHoldingAndRestartsTheTrainWithSh
   ASSERT_TRUE(rig.RunSealTestUntil([&] { return pulses.size() >= before + 3; }));
   EXPECT_TRUE(rig.sim.Logged("Write 2 Dev1/ao0"));
   EXPECT_EQ(rig.sim.CountLogged("Start Dev1/ai0, Dev1/ai1"), 1);
+  // Every pulse measured played the template of its train, before and after the change.
+  for (const CapturedPulse& pulse : pulses) ExpectCommandPlayed(pulse);
   const CapturedPulse& after = pulses.back();
-  ExpectCommandPlayed(after);
   EXPECT_NEAR(after.command[10], rig.Counts(-70), 1);
   EXPECT_NEAR(after.command[100], rig.Counts(-60), 1);
   EXPECT_NEAR(after.command[180], rig.Counts(-70), 1);
