@@ -59,6 +59,8 @@ const InitialBoards initialBoards;
 
 }  // namespace
 
+// Only these calls leave the library; the simulator's classes stay inside it.
+#pragma GCC visibility push(default)
 extern "C" {
 
 // ---------------------------------------------------------------- the driver's calls
@@ -397,3 +399,4 @@ double QuarbelSimNidaqmxOutputLevel(int device, int output) {
 }
 
 }  // extern "C"
+#pragma GCC visibility pop
