@@ -20,10 +20,14 @@
 #include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/SettingsDialogCommands.h"
 #include "app/ui/view/ViewCommands.h"
+#include "app/ui/view/ViewControlPanel.h"
 #include "base/ui/FrameInterface.h"
 #include "data/document/AcquisitionGuard.h"
 #include "data/ui/CQuarbelDoc.h"
 #include "hw/nidaqmx/AdDaNidaqmx.h"
+#include "settings/SettingsRecord.h"
+#include "stim/editor/PgfEditor.h"
+#include "stim/ui/PgfDiag.h"
 
 namespace {
 
@@ -37,18 +41,27 @@ void Pump() {
 
 // The parts beside the main view in this application. The document answers the data-file question and writes
 // the data-size line, the front panel starts the seal test and takes the readings, the gap-free recording is
-// there, the data tree tells its selection and the command language keeps the digital lines; every other part
-// is listed as absent here until it is built.
+// there, the data tree tells its selection, the command language keeps the digital lines and the stimulation
+// editor edits the rig's stimulation list; every other part is listed as absent here until it is built.
 class FrameViewServices : public NoViewServices {
  public:
   FrameViewServices(FileCommands& files, DataDocument& data, FrontPanelPane& panel,
-                    const std::function<std::optional<int>()>& selected)
-      : files_(files), data_(data), panel_(panel), selected_(selected) {}
+                    const std::function<std::optional<int>()>& selected, HostPort& host, StimulationStore& stimulation,
+                    std::unique_ptr<QrStimulation>& copiedProtocol)
+      : files_(files),
+        data_(data),
+        panel_(panel),
+        selected_(selected),
+        host_(host),
+        stimulation_(stimulation),
+        copiedProtocol_(copiedProtocol) {}
 
   // The command language, once it is there (before the view's timers start).
   void SetCommandControl(CommandControl* control) { control_ = control; }
   // The Settings dialog on a set (the set buttons' "E&dit").
   void SetSettingsEditor(std::function<void(int set)> edit) { editSettings_ = std::move(edit); }
+  // The view, as soon as it exists (before its menus are made).
+  void SetView(CQuarbelView* view) { view_ = view; }
 
   bool Has(ViewService service) const override {
     switch (service) {
@@ -64,8 +77,9 @@ class FrameViewServices : public NoViewServices {
         return control_ != nullptr;
       case ViewService::SettingsDialog:
         return editSettings_ != nullptr;
-      case ViewService::OtherAcquisitions:
       case ViewService::StimulationEditor:
+        return view_ != nullptr;
+      case ViewService::OtherAcquisitions:
         return false;
     }
     return false;
@@ -89,14 +103,40 @@ class FrameViewServices : public NoViewServices {
   void EditSettings(int set) override {
     if (editSettings_) editSettings_(set);
   }
+  // The editor works on a copy; "OK" puts it in place of the list, which no recording may be using then.
+  void OpenStimulationEditor(int sequenceIndex) override {
+    if (view_ == nullptr) return;
+    MainViewCore& view = view_->Core();
+    SettingsRecord& settings = view.Settings();
+    PgfEditor editor(host_, stimulation_, sequenceIndex, view.Holding().Value(),
+                     {settings.gapFreeSampleTimeMs, settings.gapFreeTimeWindowS}, copiedProtocol_, editorMemory_);
+    PgfDiag dialog(editor, view_);
+    dialog.SetAcceptCheck([this, &view] {
+      if (view.Commands().Idle()) return true;
+      host_.Sorry("The stimulation list cannot be replaced while an acquisition runs");
+      return false;
+    });
+    if (dialog.exec() != QDialog::Accepted) {
+      editor.Discard();
+      return;
+    }
+    editor.CommitTo(stimulation_, settings);
+    view_->Controls().RelabelSequences();
+    view_->RefreshControls();
+  }
 
  private:
   FileCommands& files_;
   DataDocument& data_;
   FrontPanelPane& panel_;
   const std::function<std::optional<int>()>& selected_;
+  HostPort& host_;
+  StimulationStore& stimulation_;
+  std::unique_ptr<QrStimulation>& copiedProtocol_;
+  PgfMemory editorMemory_;
   CommandControl* control_ = nullptr;
   std::function<void(int set)> editSettings_;
+  CQuarbelView* view_ = nullptr;
 };
 
 }  // namespace
@@ -139,13 +179,15 @@ void MainViewPane::Attach(FrameInterface& frame, CQuarbelDoc& document) {
   data.SetJournal(&acquisition.Journal());
 
   panel_ = std::make_unique<FrontPanelPane>(core_, host_, acquisition);
-  auto services = std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_);
+  auto services = std::make_unique<FrameViewServices>(document.Commands(), data, *panel_, selectedSeries_, host_,
+                                                      acquisition.Stimulation(), core_.CopiedProtocol());
   FrameViewServices& servicesSeen = *services;
   view_ = new CQuarbelView(
       MainViewContext{host_, core_.Settings(), acquisition.State(), acquisition.Buffers(), acquisition.Interface(),
                       acquisition.Stimulation(), acquisition.Pulsed(), acquisition.Rig().GapFree(),
                       acquisition.Rig().ContinuousSealTest(), core_.WindowMessages(), data.CurrentSlot()},
       std::move(services));
+  servicesSeen.SetView(view_);
   MainViewCore& view = view_->Core();
   acquisition.SetHoldingSource([&view] { return view.Holding().Value(); });
   panel_->Attach(frame, view);
