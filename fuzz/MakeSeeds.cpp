@@ -319,6 +319,12 @@ void AddCommandFiles(const SeedFolder& seeds) {
   seeds.Add("bom.cmd", "\xEF\xBB\xBFZAPAMPLITUDE 0.4;ZAPDURATION 1E-3;POLLUX_MOVE_REL 100");
 }
 
+void AddWaveFiles(const SeedFolder& seeds) {
+  seeds.AddLines("steps.txt", {"-80", "-80", "-20.5", "1e1", "+40", "-80"});
+  seeds.Add("crlf.txt", "\xEF\xBB\xBF-60\r\n\r\n  -59.75\r\n12\r\n  34\r-1.5e-3");
+  seeds.Add("word.txt", "1\n2\nthree\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,5 +350,6 @@ int main(int argc, char** argv) {
   AddNumberTexts(SeedFolder(root, "number_text"));
   AddPlacements(SeedFolder(root, "window_placement"));
   AddCommandFiles(SeedFolder(root, "command_file"));
+  AddWaveFiles(SeedFolder(root, "wave_file"));
   return 0;
 }

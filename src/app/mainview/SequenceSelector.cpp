@@ -19,16 +19,7 @@ void SequenceSelector::Normalize() {
 
 std::array<SequenceSelector::Label, SequenceSelector::kPositions> SequenceSelector::Labels() {
   Normalize();
-  std::array<Label, kPositions> labels;
-  for (int position = 0; position < kPositions; ++position) {
-    Label& label = labels[position];
-    label.index = first_ + position;
-    const QrStimulation* sequence = ListItemAt(store_.list, label.index);
-    label.exists = sequence != nullptr;
-    label.name = label.exists ? sequence->name : "--";
-    label.current = label.exists && label.index == store_.currentIndex;
-  }
-  return labels;
+  return SequencePlaces(store_.list.get(), first_, store_.currentIndex);
 }
 
 bool SequenceSelector::MoveLeft() {

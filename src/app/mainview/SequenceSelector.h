@@ -3,20 +3,17 @@
 #include <array>
 #include <string>
 
+#include "stim/SequencePlaces.h"
+
 struct StimulationStore;
 
 // The window of six sequence buttons over the stimulation list: which sequences are shown and which is
 // current. Moves answer whether anything changed (the buttons are then relabelled).
 class SequenceSelector {
  public:
-  static constexpr int kPositions = 6;
+  static constexpr int kPositions = kSequencePlaces;
 
-  struct Label {
-    int index = 0;
-    std::string name;  // "--" where no sequence exists
-    bool exists = false;
-    bool current = false;
-  };
+  using Label = SequencePlace;
 
   explicit SequenceSelector(StimulationStore& store) : store_(store) {}
 

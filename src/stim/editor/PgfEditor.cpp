@@ -180,16 +180,7 @@ QrStimSegment* PgfEditor::SegmentInColumn(int column) const {
 }
 
 std::array<PgfEditor::SequenceButton, PgfEditor::kShown> PgfEditor::SequenceButtons() const {
-  std::array<SequenceButton, kShown> buttons;
-  for (int position = 0; position < kShown; ++position) {
-    SequenceButton& button = buttons[position];
-    button.index = firstSequence_ + position;
-    const QrStimulation* sequence = ListItemAt(working_.list, button.index);
-    button.exists = sequence != nullptr;
-    button.name = button.exists ? sequence->name : "--";
-    button.current = button.exists && button.index == working_.currentIndex;
-  }
-  return buttons;
+  return SequencePlaces(working_.list.get(), firstSequence_, working_.currentIndex);
 }
 
 std::array<PgfEditor::Column, PgfEditor::kShown> PgfEditor::Columns() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "stim/SequencePlaces.h"
 #include "stim/StimulusFile.h"
 #include "stim/editor/PulseDrawing.h"
 
@@ -22,7 +23,7 @@ struct PgfMemory {
 // The dialog shows what the accessors give and hands every entry and button to one operation.
 class PgfEditor {
  public:
-  static constexpr int kShown = 6;  // sequence buttons and segment columns
+  static constexpr int kShown = kSequencePlaces;  // sequence buttons and segment columns
 
   enum class Field {
     kName,
@@ -51,12 +52,7 @@ class PgfEditor {
   // The entries of a column's class list, in list order.
   enum class Choice { kVHold, kConstant, kRamp, kSine, kWave };
 
-  struct SequenceButton {
-    int index = 0;
-    std::string name;  // "--" for an empty place
-    bool exists = false;
-    bool current = false;
-  };
+  using SequenceButton = SequencePlace;
   struct Column {
     int index = 0;  // of the segment shown
     bool inUse = false;

@@ -63,6 +63,11 @@ PgfDiag::PgfDiag(PgfEditor& editor, QWidget* parent) : QDialog(parent), editor_(
   Show();
 }
 
+// Hiding the window on its way takes the focus from a field, which must not reach the editor any more.
+PgfDiag::~PgfDiag() {
+  for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
+}
+
 // --- building
 
 QPushButton* PgfDiag::MakeButton(const QString& text, const QString& name, void (PgfEditor::*action)()) {

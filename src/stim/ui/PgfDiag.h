@@ -22,6 +22,7 @@ class PgfDiag : public QDialog {
 
  public:
   PgfDiag(PgfEditor& editor, QWidget* parent = nullptr);
+  ~PgfDiag() override;
 
   // The new-sequence prompt opens as soon as the dialog is shown.
   void AskForNameAtOpen() { askForName_ = true; }

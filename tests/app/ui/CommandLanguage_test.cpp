@@ -30,6 +30,7 @@
 #include "base/ui/QuarbelText.h"
 #include "settings/SettingsSets.h"
 #include "ui/RecordingQtHost.h"
+#include "ui/RunningApp.h"
 
 namespace {
 
@@ -172,26 +173,15 @@ class CommandLanguageTest : public QObject {
     QVERIFY(host_->Alerts().empty());
   }
 
-  void cleanup() {
-    if (frame_ != nullptr) frame_->close();
-    app_.reset();
-    frame_ = nullptr;
-    view_ = nullptr;
-  }
+  void cleanup() { RunningApp::Stop(app_, frame_, view_); }
 
  private:
   void Start() {
-    ModalDialogCanceller canceller;  // the data-file question: storing goes off
     const QString path = dir_.filePath("offline.ini");
-    QSettings(path, QSettings::IniFormat).setValue("InterfaceSection/InterfaceItem", "0");
+    RunningApp::WriteInterfaceKind(path, 0);
     auto host = std::make_unique<RecordingQtHost>(path);
     host_ = host.get();
-    app_ = std::make_unique<CQuarbelApp>(std::move(host), JustThisProcess);
-    QVERIFY(app_->Start({"quarbel"}));
-    frame_ = app_->MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_));
-    view_ = frame_->MainView().View();
-    QTRY_VERIFY(view_->FirstDrawingDone());
+    RunningApp::Start(app_, frame_, view_, std::move(host), JustThisProcess);
   }
 
   bool ContainsLine(const std::string& line) const {

@@ -31,6 +31,7 @@
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
 #include "ui/RecordingQtHost.h"
+#include "ui/RunningApp.h"
 
 namespace {
 
@@ -125,29 +126,19 @@ class FrontPanelTest : public QObject {
   }
 
   void cleanup() {
-    if (frame_ != nullptr) frame_->close();
-    app_.reset();
-    frame_ = nullptr;
-    view_ = nullptr;
+    RunningApp::Stop(app_, frame_, view_);
     panel_ = nullptr;
   }
 
  private:
   void Start(const QString& profile, int interfaceKind) {
-    ModalDialogCanceller canceller;  // the data-file question: storing goes off
     const QString path = dir_.filePath(profile);
-    QSettings(path, QSettings::IniFormat).setValue("InterfaceSection/InterfaceItem", QString::number(interfaceKind));
+    RunningApp::WriteInterfaceKind(path, interfaceKind);
     auto host = std::make_unique<RecordingQtHost>(path);
     host_ = host.get();
-    app_ = std::make_unique<CQuarbelApp>(std::move(host), JustThisProcess);
-    QVERIFY(app_->Start({"quarbel"}));
-    frame_ = app_->MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_));
-    view_ = frame_->MainView().View();
-    panel_ = frame_->MainView().FrontPanel();
-    QVERIFY(view_ != nullptr && panel_ != nullptr);
-    QTRY_VERIFY(view_->FirstDrawingDone());
-    QTRY_COMPARE(app_->Core().Settings().Current().storeOnFile, 0);
+    RunningApp::Start(app_, frame_, view_, std::move(host), JustThisProcess);
+    if (frame_ != nullptr) panel_ = frame_->MainView().FrontPanel();
+    QVERIFY(panel_ != nullptr);
   }
 
   void RunSealTest() {
@@ -177,11 +168,7 @@ class FrontPanelTest : public QObject {
     QCOMPARE(series.ScaleFactor[0], 10.0 / 32768 / shown.gains[0]);
   }
 
-  const QrSeries& LastSeries() {
-    std::unique_ptr<DataFile>& unsaved = frame_->Document().Data().UnsavedSlot();
-    [&] { QVERIFY(unsaved && unsaved->SeriesCount() == 1); }();
-    return *unsaved->SeriesAt(0);
-  }
+  const QrSeries& LastSeries() { return *RunningApp::LastUnsavedSeries(*frame_); }
 
   QTemporaryDir dir_;
   RecordingQtHost* host_ = nullptr;

@@ -37,6 +37,7 @@
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
 #include "ui/RecordingQtHost.h"
+#include "ui/RunningApp.h"
 
 namespace {
 
@@ -179,28 +180,16 @@ class OnlineAnalysisTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(view_->Core().Commands().Idle(), 10000);
   }
 
-  void cleanup() {
-    if (frame_ != nullptr) frame_->close();
-    app_.reset();
-    frame_ = nullptr;
-    view_ = nullptr;
-  }
+  void cleanup() { RunningApp::Stop(app_, frame_, view_); }
 
  private:
   void Start() {
-    ModalDialogCanceller canceller;  // the data-file question: storing goes off
     const QString path = dir_.filePath("online.ini");
-    QSettings(path, QSettings::IniFormat).setValue("InterfaceSection/InterfaceItem", "6");
+    RunningApp::WriteInterfaceKind(path, 6);
     auto host = std::make_unique<RecordingQtHost>(path);
     host_ = host.get();
-    app_ = std::make_unique<CQuarbelApp>(std::move(host), JustThisProcess);
-    QVERIFY(app_->Start({"quarbel"}));
-    frame_ = app_->MainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_));
-    view_ = frame_->MainView().View();
-    QVERIFY(view_ != nullptr);
-    QTRY_VERIFY(view_->FirstDrawingDone());
-    QTRY_COMPARE(app_->Core().Settings().Current().storeOnFile, 0);
+    RunningApp::Start(app_, frame_, view_, std::move(host), JustThisProcess);
+    if (view_ == nullptr) return;
     QVERIFY(ModelText::ApplyModelText(app_->Core().SimulatedCellModel(), QuietModelLines()).success);
     SettingsRecord& settings = app_->Core().Settings().Current();
     settings.modelIncludesRsCmLeak = 1;
