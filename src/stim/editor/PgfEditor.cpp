@@ -130,11 +130,30 @@ PgfEditor::Choice ChoiceOf(const QrStimSegment& segment) {
   }
 }
 
+// The standard conversions read the number a text begins with, and 0 from a text without one: such a text (an
+// empty field, a word) is refused rather than taken as 0.
+bool BeginsWithNumber(const std::string& text) {
+  std::size_t at = text.find_first_not_of(" \t");
+  if (at != std::string::npos && (text[at] == '+' || text[at] == '-')) ++at;
+  if (at < text.size() && text[at] == '.') ++at;
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+void RefuseEntry(const std::string& text, const char* label, HostPort& host) {
+  host.Sorry(std::string("\"") + TrimmedSpaces(text) + "\" is no usable value for \"" + label + "\"");
+}
+
 // A real typed into a field, or a "Sorry" and nothing when it is no usable number.
 std::optional<double> RealEntry(const std::string& text, const char* label, HostPort& host) {
   const double value = ParseDecimal(text);
-  if (std::isfinite(value)) return value;
-  host.Sorry(std::string("\"") + TrimmedSpaces(text) + "\" is no usable value for \"" + label + "\"");
+  if (BeginsWithNumber(text) && std::isfinite(value)) return value;
+  RefuseEntry(text, label, host);
+  return std::nullopt;
+}
+
+std::optional<int> IntegerEntry(const std::string& text, const char* label, HostPort& host) {
+  if (BeginsWithNumber(text)) return ReadLeadingInteger(text);
+  RefuseEntry(text, label, host);
   return std::nullopt;
 }
 
@@ -267,10 +286,11 @@ void PgfEditor::EnterSequenceValue(Field field, const std::string& text) {
   const char* label = kFieldLabels[static_cast<int>(field)];
   const FieldTarget target = SequenceTarget(*sequence, field);
   if (auto* integer = std::get_if<std::int32_t*>(&target)) {
-    const int value = ReadLeadingInteger(text);
-    if (field == Field::kNumberOfSweeps && (value < 0 || value > kMaxSweeps))
+    const auto value = IntegerEntry(text, label, host_);
+    if (!value) return;
+    if (field == Field::kNumberOfSweeps && (*value < 0 || *value > kMaxSweeps))
       return host_.Sorry("The number of sweeps must lie between 0 and " + std::to_string(kMaxSweeps));
-    **integer = value;
+    **integer = *value;
   } else if (auto* real = std::get_if<double*>(&target)) {
     const auto value = RealEntry(text, label, host_);
     if (!value) return;

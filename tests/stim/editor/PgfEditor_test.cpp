@@ -400,6 +400,9 @@ TEST_F(PgfEditorTest, ValuesThatCannotBeUsedAreRefusedAndChangeNothing) {
       {Field::kSampleInterval, "0", "The sample interval must be above 0 ms"},
       {Field::kSampleInterval, "-0.1", "The sample interval must be above 0 ms"},
       {Field::kSampleInterval, "1e999", "\"1e999\" is no usable value for \"Sample Int. (ms)\""},
+      {Field::kSampleInterval, "fast", "\"fast\" is no usable value for \"Sample Int. (ms)\""},
+      {Field::kSampleInterval, "", "\"\" is no usable value for \"Sample Int. (ms)\""},
+      {Field::kNumberOfSweeps, "many", "\"many\" is no usable value for \"No. of sweeps\""},
       {Field::kNumberOfSweeps, "-1", "The number of sweeps must lie between 0 and 100000"},
       {Field::kNumberOfSweeps, "2000000000", "The number of sweeps must lie between 0 and 100000"},
       {Field::kGapFreeSampleTime, "0", "The gap-free sample time must be above 0 ms"},
@@ -413,7 +416,13 @@ TEST_F(PgfEditorTest, ValuesThatCannotBeUsedAreRefusedAndChangeNothing) {
   EXPECT_EQ(sequence.sampleIntervalMs, 0.1);
   EXPECT_EQ(sequence.numberOfSweeps, 5);
   EXPECT_EQ(editor.GapFree().sampleTimeMs, 0.1);
+  EXPECT_EQ(editor.GapFree().timeWindowS, 1.0);
   EXPECT_EQ(editor.GapFreePointsText(), "10000");
+  // The standard conversions take the number a text begins with.
+  editor.EnterField(Field::kSampleInterval, " .05 ms");
+  EXPECT_EQ(sequence.sampleIntervalMs, 0.05);
+  editor.EnterField(Field::kNumberOfSweeps, "+7 sweeps");
+  EXPECT_EQ(sequence.numberOfSweeps, 7);
 
   host_.ClearReports();
   editor.EnterSegmentValue(1, Row::kDuration, "-5");
