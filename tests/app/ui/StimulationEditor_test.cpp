@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -159,6 +160,32 @@ class StimulationEditorTest : public QObject {
       QVERIFY2(std::fabs(meanA - expectedA) < 2e-12, qPrintable(QString("sweep %1: %2 A").arg(k + 1).arg(meanA)));
     }
     QVERIFY(host_->Alerts().empty());
+  }
+
+  // The recording thread reads the list: while it runs, "OK" cannot put the editor's copy in its place.
+  void okIsRefusedWhileARecordingRuns() {
+    const QString profile = dir_.filePath("running.ini");
+    RunningApp::WriteInterfaceKind(profile, 6);
+    Start(profile);
+    StimulationStore& stimulation = frame_->MainView().Acquisition().Stimulation();
+    stimulation.list->sweepIntervalS = 5.0;
+    QVERIFY(view_->Core().Commands().StartAtPosition(0));
+    QVERIFY(!view_->Core().Commands().Idle());
+    bool stayedOpen = false;
+    WhenEditorOpens([&stayedOpen](PgfDiag& dialog) {
+      Enter(dialog.FieldEdit(Field::kName), "Renamed");
+      Click(dialog, "OK");
+      stayedOpen = dialog.isVisible();
+      Click(dialog, "Cancel");
+    });
+    view_->Core().Services().OpenStimulationEditor(0);
+    QVERIFY(stayedOpen);
+    const std::pair<std::string, std::string> refusal{
+        "Sorry", "The stimulation list cannot be replaced while an acquisition runs"};
+    QVERIFY(std::find(host_->boxes.begin(), host_->boxes.end(), refusal) != host_->boxes.end());
+    QCOMPARE(QString::fromStdString(stimulation.list->name), QString("IV"));
+    frame_->Commands().Action("Actions", "&Break")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(view_->Core().Commands().Idle(), 10000);
   }
 
   void cleanup() { Stop(); }
