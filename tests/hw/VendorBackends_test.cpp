@@ -123,6 +123,8 @@ TEST(VendorBackends, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
 // alert naming the first function it lacks.
 TEST(VendorBackends, ALibraryThatLoadsIsGivenBackUntilItsBindingExists) {
   for (const BackendRow& row : Rows()) {
+    // The ITC back-ends bind their library: tests/hw/itc shows what a library lacking their functions gets.
+    if (row.kind == InterfaceKind::Itc16 || row.kind == InterfaceKind::Itc18) continue;
     SCOPED_TRACE(static_cast<int>(row.kind));
     FakeHost host;
     host.WriteProfileString(kVendorLibrarySection, row.profileEntry, "libc.so.6");
