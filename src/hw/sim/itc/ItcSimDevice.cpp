@@ -97,7 +97,8 @@ double ItcSimDevice::NowUs() const {
 
 void ItcSimDevice::CatchUp() {
   if (!running_) return;
-  const auto due = static_cast<long long>(std::floor((NowUs() - runStartUs_) / instructionUs_));
+  // The tolerance keeps whole instruction periods whole against the rounding of the clock's sums.
+  const auto due = static_cast<long long>(std::floor((NowUs() - runStartUs_) / instructionUs_ + 1e-9));
   while (executed_ < due) ExecuteOne();
 }
 
