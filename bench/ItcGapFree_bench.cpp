@@ -41,7 +41,8 @@ class RealClockHost : public QuietHost {
   }
   void SleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
   int Random() override { return 0; }
-  std::string ProfileString(const std::string& section, const std::string& entry, const std::string& fallback) override {
+  std::string ProfileString(const std::string& section, const std::string& entry,
+                            const std::string& fallback) override {
     const auto found = profile_.find(section + "/" + entry);
     return found != profile_.end() ? found->second : fallback;
   }
@@ -67,7 +68,8 @@ void BM_ItcGapFreeSustained(benchmark::State& state) {
     return;
   }
   auto* reset = reinterpret_cast<QuarbelItcSimReset*>(sim->Address("QuarbelItcSim_Reset", error));
-  auto* realTime = reinterpret_cast<QuarbelItcSimUseRealTimeClock*>(sim->Address("QuarbelItcSim_UseRealTimeClock", error));
+  auto* realTime =
+      reinterpret_cast<QuarbelItcSimUseRealTimeClock*>(sim->Address("QuarbelItcSim_UseRealTimeClock", error));
   reset();
   RealClockHost host;
   host.WriteProfileString(kVendorLibrarySection, AdDaItc18::kLibraryEntry, QUARBEL_SIM_ITC18_LIBRARY);

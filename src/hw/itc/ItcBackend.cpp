@@ -65,8 +65,8 @@ bool ItcBackend::Succeeded(int status) {
 bool ItcBackend::OpenDevice(const DynamicLibrary& library) {
   Operation operation(*this);
   if (!library_.Bound() && !library_.Bind(library, Host())) {
-    openFailure_ = "The interface library " + library.FileName() + " lacks a function the " + model_.Name() +
-                   " back-end calls.";
+    openFailure_ =
+        "The interface library " + library.FileName() + " lacks a function the " + model_.Name() + " back-end calls.";
     operation.Held().unlock();
     ReleaseLibrary();
     return false;
@@ -200,8 +200,7 @@ bool ItcBackend::WaitForIdle(Lock& lock, const std::string& timeoutText) {
 }
 
 bool ItcBackend::WaitForInputSamples(int count, const std::string& timeoutText) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(kSampleWaitLimitS);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSampleWaitLimitS);
   for (;;) {
     int available = 0;
     if (!Succeeded(library_.ReadAvailable(handle_, available))) return false;
@@ -378,11 +377,10 @@ bool ItcBackend::StartGapFreeRun(Lock& lock) {
   }
   if (!WaitForIdle(lock, timeout)) return false;
   busy_ = true;
-  const bool started = Succeeded(library_.InitializeAcquisition(handle_)) &&
-                       Succeeded(library_.SetSequence(
-                           handle_, model_.AcquisitionList(gapFreeInputs_, ItcDeviceModel::kNoDac))) &&
-                       Succeeded(library_.SetSamplingInterval(handle_, ticks.ticks)) &&
-                       Succeeded(library_.Start(handle_, false));
+  const bool started =
+      Succeeded(library_.InitializeAcquisition(handle_)) &&
+      Succeeded(library_.SetSequence(handle_, model_.AcquisitionList(gapFreeInputs_, ItcDeviceModel::kNoDac))) &&
+      Succeeded(library_.SetSamplingInterval(handle_, ticks.ticks)) && Succeeded(library_.Start(handle_, false));
   if (!started) {
     busy_ = false;
     return false;
@@ -418,8 +416,7 @@ void ItcBackend::ScanGapFreeProgress(std::span<std::int16_t> destination, std::i
   if (pendingSamples_ > 0) return;
   int waiting = 0;
   if (!Succeeded(library_.ReadAvailable(handle_, waiting))) return;
-  const std::size_t frames =
-      std::min(static_cast<std::size_t>(FramesOf(waiting, gapFreeChannels_)), room - delivered);
+  const std::size_t frames = std::min(static_cast<std::size_t>(FramesOf(waiting, gapFreeChannels_)), room - delivered);
   if (frames == 0) return;
   if (Succeeded(library_.ReadFifo(handle_, static_cast<int>(frames * m), destination.data() + delivered * m)))
     delivered += frames;

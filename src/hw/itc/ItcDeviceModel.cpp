@@ -28,8 +28,8 @@ std::vector<std::int32_t> ItcDeviceModel::AcquisitionList(std::span<const std::i
   for (int i = 0; i < m; ++i) {
     const int position = m - 1 - i;
     const bool drivesDac = dacOutput != kNoDac && position == 0;
-    list[static_cast<std::size_t>(position)] = AdcSelect(inputs[static_cast<std::size_t>(i)]) |
-                                               (drivesDac ? DacSelect(dacOutput) : NoDac());
+    list[static_cast<std::size_t>(position)] =
+        AdcSelect(inputs[static_cast<std::size_t>(i)]) | (drivesDac ? DacSelect(dacOutput) : NoDac());
   }
   // With one word the end marker joins the DAC select.
   if (itc18_ && m > 0) list.back() |= 0xC000;

@@ -25,9 +25,7 @@ class ItcDeviceModel {
   std::size_t ScratchSamples() const { return itc18_ ? 1048576 : 32768; }
   // Ticks of the single readings and writes: 10 µs per instruction.
   int SingleValueTicks() const { return itc18_ ? 8 : 10; }
-  std::string TooManyChannelsAlert() const {
-    return "ERROR in " + name_ + ": cannot stim/sample more than 4 channels";
-  }
+  std::string TooManyChannelsAlert() const { return "ERROR in " + name_ + ": cannot stim/sample more than 4 channels"; }
 
   // --- instruction words
   std::int32_t AdcSelect(int input) const;
@@ -35,9 +33,7 @@ class ItcDeviceModel {
   std::int32_t NoDac() const { return itc18_ ? 0x3800 : 0x40; }
   std::int32_t DigitalOutputInstruction() const { return AdcSelect(0) | (itc18_ ? 0xE800 : 0x40); }
   std::int32_t SingleReading(int input) const { return AdcSelect(input) | (itc18_ ? 0xF800 : 0x40); }
-  std::int32_t SingleDacWrite(int output) const {
-    return DacSelect(output) | AdcSelect(0) | (itc18_ ? 0xC000 : 0);
-  }
+  std::int32_t SingleDacWrite(int output) const { return DacSelect(output) | AdcSelect(0) | (itc18_ ? 0xC000 : 0); }
   // The list of one frame: the word at m - 1 - i samples inputs[i]; with a DAC, the word at 0 drives it.
   static constexpr int kNoDac = -1;
   std::vector<std::int32_t> AcquisitionList(std::span<const std::int16_t> inputs, int dacOutput) const;

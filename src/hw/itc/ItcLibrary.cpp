@@ -19,26 +19,25 @@ bool ItcLibrary::Look(const DynamicLibrary& library, HostPort& host, const char*
 bool ItcLibrary::Bind(const DynamicLibrary& library, HostPort& host) {
   ItcLibrary bound(*model_);
   const bool opened = model_->IsItc18() ? bound.Look(library, host, "Open", bound.openItc18_)
-                                       : bound.Look(library, host, "Open", bound.openItc16_);
-  const bool interval = opened && (model_->IsItc18() ? bound.Look(library, host, "SetSamplingInterval",
-                                                                 bound.intervalItc18_)
-                                                    : bound.Look(library, host, "SetSamplingInterval",
-                                                                 bound.intervalItc16_));
-  const bool all =
-      interval && bound.Look(library, host, "GetStructureSize", bound.structureSize_) &&
-      bound.Look(library, host, "Reserve", bound.reserve_) &&
-      bound.Look(library, host, "Initialize", bound.initialize_) &&
-      (!model_->IsItc18() || bound.Look(library, host, "SetRange", bound.setRange_)) &&
-      bound.Look(library, host, "GetStatusText", bound.statusText_) &&
-      bound.Look(library, host, "InitializeAcquisition", bound.initializeAcquisition_) &&
-      bound.Look(library, host, "SetSequence", bound.setSequence_) && bound.Look(library, host, "Start", bound.start_) &&
-      bound.Look(library, host, "Stop", bound.stop_) &&
-      bound.Look(library, host, "GetFIFOReadAvailable", bound.readAvailable_) &&
-      bound.Look(library, host, "GetFIFOWriteAvailable", bound.writeAvailable_) &&
-      bound.Look(library, host, "ReadFIFO", bound.readFifo_) &&
-      bound.Look(library, host, "WriteFIFO", bound.writeFifo_) &&
-      bound.Look(library, host, "GetFIFOOverflow", bound.overflow_) &&
-      bound.Look(library, host, "Release", bound.release_) && bound.Look(library, host, "Close", bound.close_);
+                                        : bound.Look(library, host, "Open", bound.openItc16_);
+  const bool interval =
+      opened && (model_->IsItc18() ? bound.Look(library, host, "SetSamplingInterval", bound.intervalItc18_)
+                                   : bound.Look(library, host, "SetSamplingInterval", bound.intervalItc16_));
+  const bool all = interval && bound.Look(library, host, "GetStructureSize", bound.structureSize_) &&
+                   bound.Look(library, host, "Reserve", bound.reserve_) &&
+                   bound.Look(library, host, "Initialize", bound.initialize_) &&
+                   (!model_->IsItc18() || bound.Look(library, host, "SetRange", bound.setRange_)) &&
+                   bound.Look(library, host, "GetStatusText", bound.statusText_) &&
+                   bound.Look(library, host, "InitializeAcquisition", bound.initializeAcquisition_) &&
+                   bound.Look(library, host, "SetSequence", bound.setSequence_) &&
+                   bound.Look(library, host, "Start", bound.start_) && bound.Look(library, host, "Stop", bound.stop_) &&
+                   bound.Look(library, host, "GetFIFOReadAvailable", bound.readAvailable_) &&
+                   bound.Look(library, host, "GetFIFOWriteAvailable", bound.writeAvailable_) &&
+                   bound.Look(library, host, "ReadFIFO", bound.readFifo_) &&
+                   bound.Look(library, host, "WriteFIFO", bound.writeFifo_) &&
+                   bound.Look(library, host, "GetFIFOOverflow", bound.overflow_) &&
+                   bound.Look(library, host, "Release", bound.release_) &&
+                   bound.Look(library, host, "Close", bound.close_);
   if (!all) return false;
   bound.bound_ = true;
   *this = bound;

@@ -1,3 +1,5 @@
+#include "app/ui/dialogs/ITC18TestDiag.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include "app/ui/CQuarbelApp.h"
 #include "app/ui/MainFrameCommands.h"
 #include "app/ui/MainViewPane.h"
-#include "app/ui/dialogs/ITC18TestDiag.h"
 #include "app/ui/view/CQuarbelView.h"
 #include "ui/ScriptedApp.h"
 
@@ -27,8 +28,8 @@ class Itc18TestDiagTest : public QObject {
     const QString path = dir_.filePath(name + ".ini");
     QFile profile(path);
     if (profile.open(QIODevice::WriteOnly)) {
-      profile.write(("[InterfaceSection]\nInterfaceItem=" + interfaceItem + "\nItc18Library=" +
-                     QString(QUARBEL_SIM_ITC18_LIBRARY) + "\n")
+      profile.write(("[InterfaceSection]\nInterfaceItem=" + interfaceItem +
+                     "\nItc18Library=" + QString(QUARBEL_SIM_ITC18_LIBRARY) + "\n")
                         .toUtf8());
     }
     profile.close();

@@ -1,3 +1,5 @@
+#include "hw/itc18/Itc18TestSession.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "SimItc.h"
-#include "hw/itc18/Itc18TestSession.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ TEST(Itc18TestSession, ReadAndWriteRefuseBeforeInitialize) {
   Itc18TestSession session(rig.host);
   session.ReadFromAdc();
   session.WriteToDac();
-  EXPECT_EQ(rig.host.TextsOf(Kind::Sorry), (std::vector<std::string>{"ITC18 not initialized", "ITC18 not initialized"}));
+  EXPECT_EQ(rig.host.TextsOf(Kind::Sorry),
+            (std::vector<std::string>{"ITC18 not initialized", "ITC18 not initialized"}));
 }
 
 // 2.5 V on DAC 0 comes back on ADC 1, the loopback of the simulated device.

@@ -30,12 +30,12 @@ TEST(ItcDeviceModel, TickCountsAndTheirLimits) {
   const ItcDeviceModel& itc16 = ItcDeviceModel::Itc16();
   const ItcDeviceModel& itc18 = ItcDeviceModel::Itc18();
   const Case cases[] = {
-      {itc16, 10e-6, 2, 5, nullptr},                 // t = 5 µs, the ITC-16's shortest
-      {itc16, 8e-6, 2, 0, "sample time to small"},   // t = 4
-      {itc18, 8e-6, 2, 3, nullptr},                  // t = 4: (4 + 0.4) / 1.25
-      {itc18, 0.1e-3, 1, 80, nullptr},               // t = 100 µs
-      {itc18, 6e-6, 2, 0, "sample time to small"},   // t = 3
-      {itc16, 0.065535, 1, 65535, nullptr},          // the longest
+      {itc16, 10e-6, 2, 5, nullptr},                // t = 5 µs, the ITC-16's shortest
+      {itc16, 8e-6, 2, 0, "sample time to small"},  // t = 4
+      {itc18, 8e-6, 2, 3, nullptr},                 // t = 4: (4 + 0.4) / 1.25
+      {itc18, 0.1e-3, 1, 80, nullptr},              // t = 100 µs
+      {itc18, 6e-6, 2, 0, "sample time to small"},  // t = 3
+      {itc16, 0.065535, 1, 65535, nullptr},         // the longest
       {itc16, 0.065536, 1, 0, "sample time to large"},
       {itc18, 0.2, 2, 0, "sample time to large"},
   };
@@ -60,7 +60,8 @@ TEST(ItcDeviceModel, InstructionWords) {
   EXPECT_EQ(itc18.AcquisitionList(inputs, 1), (std::vector<std::int32_t>{2 * 0x80 | 0x800, 0x3800 | 0xC000}));
   // Gap-free: no DAC anywhere; one word keeps the ITC-18's DAC select next to the end marker.
   EXPECT_EQ(itc16.AcquisitionList(inputs, ItcDeviceModel::kNoDac), (std::vector<std::int32_t>{5 | 0x40, 7 | 0x40}));
-  EXPECT_EQ(itc18.AcquisitionList(std::vector<std::int16_t>{3}, 2), (std::vector<std::int32_t>{3 * 0x80 | 0x1000 | 0xC000}));
+  EXPECT_EQ(itc18.AcquisitionList(std::vector<std::int16_t>{3}, 2),
+            (std::vector<std::int32_t>{3 * 0x80 | 0x1000 | 0xC000}));
   // Out of range: ITC-16 input 7 / DAC 24, ITC-18 input 0 / DAC 0.
   EXPECT_EQ(itc16.AdcSelect(9), 7);
   EXPECT_EQ(itc16.DacSelect(4), 24);
@@ -293,7 +294,7 @@ TEST(ItcBackend, AnInputFifoOverflowEndsTheSweepAndIsReportedOnce) {
     std::int32_t available = -1;
     rig.sim.advance(2000.0);  // 20 samples
     ASSERT_TRUE(rig.adda.ScanProgress(available));
-    EXPECT_EQ(available, 14);  // one sample stays, five frames dropped
+    EXPECT_EQ(available, 14);   // one sample stays, five frames dropped
     rig.sim.advance(100000.0);  // far more than the FIFO holds
     EXPECT_FALSE(rig.adda.ScanProgress(available));
     EXPECT_EQ(available, 14);
@@ -520,9 +521,9 @@ TEST(ItcBackend, ReinitializingAnOpenDeviceStopsWhatRuns) {
     rig.sim.failNext("Initialize", 5);
     rig.adda.ReinitializeItc();
     ASSERT_EQ(rig.host.Reports().size(), 1u);
-    EXPECT_EQ(rig.host.Reports()[0].caption,
-              "Error initializing the " + std::string(kind == InterfaceKind::Itc16 ? "ITC16" : "ITC18") +
-                  ": Device failure");
+    EXPECT_EQ(
+        rig.host.Reports()[0].caption,
+        "Error initializing the " + std::string(kind == InterfaceKind::Itc16 ? "ITC16" : "ITC18") + ": Device failure");
   }
 }
 

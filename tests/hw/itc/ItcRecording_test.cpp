@@ -127,7 +127,8 @@ TEST(ItcRecording, APulsedSeriesIsRecordedStoredAndReadBack) {
       const Sweep& sweep = *series.SweepAt(s);
       ASSERT_EQ(sweep.numberOfPoints, 400);
       const std::vector<std::int16_t> dac = Samples(sweep, 1);
-      for (int i = 0; i < 400; ++i) ASSERT_NEAR(dac[static_cast<std::size_t>(i)], played[static_cast<std::size_t>(i)], 1) << i;
+      for (int i = 0; i < 400; ++i)
+        ASSERT_NEAR(dac[static_cast<std::size_t>(i)], played[static_cast<std::size_t>(i)], 1) << i;
       const std::vector<std::int16_t> cell = Samples(sweep, 0);
       // Settled at the end of each level; 5 % of the step 0.05 ms after it, 87 % 2 ms later.
       const double step = played[100] - played[99];
@@ -192,7 +193,8 @@ TEST(ItcRecording, AGapFreeRecordingIsStoredInOrderAcrossAHoldingChange) {
     }
     ASSERT_GE(runStarts.size(), 2u) << "the holding change interrupted the run once";
     EXPECT_LE(runStarts.size(), 3u);
-    const std::int16_t holding = static_cast<std::int16_t>(-80.0 * DacCountsPerMillivolt(rig.rig.Interface(), rig.settings));
+    const std::int16_t holding =
+        static_cast<std::int16_t>(-80.0 * DacCountsPerMillivolt(rig.rig.Interface(), rig.settings));
     EXPECT_EQ(dac.back(), holding);
   }
 }
