@@ -200,7 +200,7 @@ bool ItcBackend::WaitForIdle(Lock& lock, const std::string& timeoutText) {
 }
 
 bool ItcBackend::WaitForInputSamples(int count, const std::string& timeoutText) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSampleWaitLimitS);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(sampleWaitLimitS_.load());
   for (;;) {
     int available = 0;
     if (!Succeeded(library_.ReadAvailable(handle_, available))) return false;

@@ -25,8 +25,9 @@
 class ItcBackend : public VendorLibraryBackend {
  public:
   // Input samples of a single reading or write arrive within microseconds; a device that delivers none for this
-  // long has failed.
+  // long (real time) has failed.
   static constexpr double kSampleWaitLimitS = 1.0;
+  void SetSampleWaitLimit(double seconds) { sampleWaitLimitS_ = seconds; }
 
   // --- 1. open (Open: the library, then Algorithm 7), 6. close
   void Close() override;
@@ -123,6 +124,7 @@ class ItcBackend : public VendorLibraryBackend {
   ItcLibrary::Handle handle_;
   std::vector<std::int16_t> scratch_;
   std::array<std::int16_t, 8> lastReadings_{};
+  std::atomic<double> sampleWaitLimitS_{kSampleWaitLimitS};
 
   // the pulsed sweep
   int channels_ = 1;

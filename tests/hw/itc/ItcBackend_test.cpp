@@ -503,6 +503,7 @@ TEST(ItcBackend, ReadingsDuringGapFreeAreZeroAndTimeOutsAreErrors) {
   EXPECT_EQ(rig.adda.read(1), 0);
   rig.adda.StopGapFreeScan();
   // A device whose clock stands still delivers no sample: the write gives up with an error.
+  rig.Backend().SetSampleWaitLimit(0.05);
   EXPECT_FALSE(rig.adda.write(0, 5));
   EXPECT_TRUE(rig.adda.ErrorOccured());
   EXPECT_EQ(rig.Backend().LastErrorText(), "Time-out in AdDaItc16::write");
