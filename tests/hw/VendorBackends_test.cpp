@@ -49,8 +49,8 @@ const std::vector<BackendRow>& Rows() {
   static const std::vector<BackendRow> rows = {
       // back-end: alerts when its library is missing, kind after the failed opening, minimum ms, NDac
       Row<AdDaNidaq>({}, InterfaceKind::Nidaq, 0.005, 2, "DIG_Line_Config"),
-      Row<AdDaItc16>({}, InterfaceKind::Itc16, 0.005, 4),
-      Row<AdDaItc18>({}, InterfaceKind::Itc18, 0.005, 4),
+      Row<AdDaItc16>({}, InterfaceKind::Itc16, 0.005, 4, "ITC16_Open"),
+      Row<AdDaItc18>({}, InterfaceKind::Itc18, 0.005, 4, "ITC18_Open"),
       Row<AdDaNidaqmx>({"ERROR: could not find nicaiu.dll"}, InterfaceKind::Nidaqmx, 0.01, 2, "DAQmxCreateTask"),
       // Elements goes back offline, so the offline constants answer.
       Row<AdDaElements>({"RROR: could not find ftd2xx.dll"}, InterfaceKind::Offline, 0.001, 10000, "FT_OpenEx"),

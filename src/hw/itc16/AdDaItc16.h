@@ -1,13 +1,12 @@
 #pragma once
 
 #include "acq/InterfaceKind.h"
-#include "acq/VendorLibraryBackend.h"
+#include "hw/itc/ItcBackend.h"
 
 class AdDaInterface;
 
-// Interface kind 2: the ITC-16 interface through its device library.
-// The library binding is not built yet, so the device does not open and the layer works offline.
-class AdDaItc16 : public VendorLibraryBackend {
+// Interface kind 2: the ITC-16 interface through its device library (see ItcBackend).
+class AdDaItc16 : public ItcBackend {
  public:
   static constexpr InterfaceKind kKind = InterfaceKind::Itc16;
   static constexpr AdDaCapabilities kCapabilities{
@@ -23,10 +22,8 @@ class AdDaItc16 : public VendorLibraryBackend {
   static constexpr const char* kLibraryEntry = "Itc16Library";
   static constexpr const char* kDefaultLibrary = "libitc16.so";
 
-  explicit AdDaItc16(HostPort& host) : VendorLibraryBackend(host, kLibraryEntry, kDefaultLibrary) {}
+  explicit AdDaItc16(HostPort& host) : ItcBackend(host, ItcDeviceModel::Itc16(), kLibraryEntry, kDefaultLibrary) {}
 
   // Registers a new one as kind 2 with the layer; false when the layer refuses it.
   static bool Register(AdDaInterface& adda, HostPort& host);
-
-  double GetMinimumSampleIntervalInMilliseconds() override { return 1000.0 / 200000.0; }
 };

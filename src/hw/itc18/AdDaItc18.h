@@ -1,13 +1,12 @@
 #pragma once
 
 #include "acq/InterfaceKind.h"
-#include "acq/VendorLibraryBackend.h"
+#include "hw/itc/ItcBackend.h"
 
 class AdDaInterface;
 
-// Interface kind 3: the ITC-18 interface through its device library.
-// The library binding is not built yet, so the device does not open and the layer works offline.
-class AdDaItc18 : public VendorLibraryBackend {
+// Interface kind 3: the ITC-18 interface through its device library (see ItcBackend).
+class AdDaItc18 : public ItcBackend {
  public:
   static constexpr InterfaceKind kKind = InterfaceKind::Itc18;
   static constexpr AdDaCapabilities kCapabilities{
@@ -23,10 +22,8 @@ class AdDaItc18 : public VendorLibraryBackend {
   static constexpr const char* kLibraryEntry = "Itc18Library";
   static constexpr const char* kDefaultLibrary = "libitc18.so";
 
-  explicit AdDaItc18(HostPort& host) : VendorLibraryBackend(host, kLibraryEntry, kDefaultLibrary) {}
+  explicit AdDaItc18(HostPort& host) : ItcBackend(host, ItcDeviceModel::Itc18(), kLibraryEntry, kDefaultLibrary) {}
 
   // Registers a new one as kind 3 with the layer; false when the layer refuses it.
   static bool Register(AdDaInterface& adda, HostPort& host);
-
-  double GetMinimumSampleIntervalInMilliseconds() override { return 1000.0 / 200000.0; }
 };

@@ -5,6 +5,7 @@
 
 #include "acq/AdDaInterface.h"
 #include "acq/InterfaceConversions.h"
+#include "app/ui/dialogs/ITC18TestDiag.h"
 #include "app/ui/dialogs/NidaqTestDiag.h"
 #include "app/ui/dialogs/TriggerConnectionDiag.h"
 #include "app/ui/view/CQuarbelView.h"
@@ -110,6 +111,8 @@ void ViewCommands::ConnectActions() {
     TriggerConnectionDiag dialog(&frame_.Window());
     dialog.exec();
   });
+  Connect("Edit", "Initialize ITC16 or ITC18", [&adda] { adda.ReinitializeItc(); });
+  Connect("Edit", "Test ITC18 interface", [this, &adda, &host] { TestItc18Interface(adda, host); });
   // The diagnostic entry of the Help menu does nothing by design; it stays enabled as the menu offers it.
   Connect("Help", "test", [] {});
   if (services.Has(ViewService::DataTreeSelection)) Connect("Edit", "Fix gain", [this] { FixGain(); });
@@ -126,6 +129,15 @@ void ViewCommands::ConnectActions() {
     if (dataTree_ != nullptr) dataTree_->setFocus(Qt::TabFocusReason);
   });
   view_.addAction(tab);
+}
+
+void ViewCommands::TestItc18Interface(AdDaInterface& adda, HostPort& host) {
+  if (adda.GetInterfaceKind() != InterfaceKind::Itc18) {
+    host.Sorry("This test is only for the ITC-18 interface.");
+    return;
+  }
+  ITC18TestDiag dialog(host, &frame_.Window());
+  view_.WithoutRefreshTimer([&] { dialog.exec(); });
 }
 
 void ViewCommands::FixGain() {

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <functional>
 
+class AdDaInterface;
 class CQuarbelView;
+class HostPort;
 class FrameInterface;
 class QWidget;
 
@@ -31,6 +33,7 @@ class ViewCommands : public QObject {
   void AfterSettingsLoaded();
   void FixGain();
   void TestNidaqInterface();
+  void TestItc18Interface(AdDaInterface& adda, HostPort& host);
 
   FrameInterface& frame_;
   CQuarbelView& view_;
