@@ -13,6 +13,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "data/DataFile.h"
+#include "data/GapFreeParams.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
 
@@ -131,6 +132,13 @@ std::vector<std::uint8_t> RecordingJournal::EncodeSweep(std::int32_t serial, con
   });
 }
 
+std::vector<std::uint8_t> RecordingJournal::EncodeEvent(std::int32_t serial, const GapFreeParams& event) {
+  return Frame(kEventRecord, [&](BinaryWriter& writer) {
+    writer.WriteI32(serial);
+    return event.WriteOnFile(writer);
+  });
+}
+
 std::string RecordingJournal::Report::Summary() const {
   if (notJournal) return "The journal cannot be read: it does not begin with a journal header";
   std::string line = "Recovered from the journal: " + std::to_string(seriesCount) + " series with " +
@@ -162,7 +170,12 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
   Report report;
   char magic[kMagicBytes];
   if (reader.Remaining() < static_cast<std::uint64_t>(kHeaderBytes) || !reader.ReadBytes(magic, kMagicBytes) ||
-      std::memcmp(magic, kMagic, kMagicBytes) != 0 || reader.ReadI32() != kVersion) {
+      std::memcmp(magic, kMagic, kMagicBytes) != 0) {
+    report.notJournal = true;
+    return report;
+  }
+  const std::int32_t version = reader.ReadI32();
+  if (version < 1 || version > kVersion) {
     report.notJournal = true;
     return report;
   }
@@ -231,6 +244,15 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
           }
           open->AddSweep(std::move(sweep));
           ++report.sweepCount;
+        }
+      } else if (good && kind == kEventRecord && version >= 2 && serial == openSerial &&
+                 (open != nullptr || pending)) {
+        QrSeries* series = open != nullptr ? open : pending.get();
+        auto event = std::make_unique<GapFreeParams>();
+        good = event->ReadFromFile(in) && body.Complete();
+        if (good) {
+          ListAppend(series->gapFreeEvents, std::move(event));
+          ++report.eventCount;
         }
       } else {
         good = false;
