@@ -89,5 +89,5 @@ class GapFreeThread {
   std::unique_ptr<GapFreeParams> events_;  // until the series that takes them over exists
   QrSeries* storeSeries_ = nullptr;
   bool storedInCurrentFile_ = false;  // storeSeries_ is journalled
-  WorkerThread worker_;  // last: joined before the members it uses go
+  WorkerThread worker_;               // last: joined before the members it uses go
 };

@@ -1,8 +1,8 @@
 #include "data/DataFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>

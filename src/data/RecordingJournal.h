@@ -20,7 +20,7 @@ class RecordingJournal {
  public:
   static constexpr char kMagic[8] = "QrbJrnl";
   static constexpr int kMagicBytes = 7;
-  static constexpr int kVersion = 2;  // written; 1 (without event records) is read too
+  static constexpr int kVersion = 2;          // written; 1 (without event records) is read too
   static constexpr int kHeaderBytes = 15;     // magic, version, sample width
   static constexpr int kRecordHeadBytes = 8;  // kind, payload length
   static constexpr int kRecordTailBytes = 4;  // CRC-32C

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "data/document/AcquisitionGuard.h"
 #include "data/DataFileReadPlace.h"
+#include "data/document/AcquisitionGuard.h"
 #include "data/document/DataDocument.h"
 
 class DataFile;
