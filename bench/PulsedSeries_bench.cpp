@@ -159,8 +159,7 @@ void PulsedSeries(benchmark::State& benchState) {
   benchState.SetLabel(std::string(kModeNames[mode]) + (journalled ? ", journal" : ""));
   benchState.counters["allocs/sweep"] = static_cast<double>(allocationsDuringSeries) / static_cast<double>(played);
   benchState.counters["polls/sweep"] = static_cast<double>(readings) / static_cast<double>(played);
-  if (journalled)
-    benchState.counters["catch-up ms"] = 1000.0 * catchUpS / static_cast<double>(benchState.iterations());
+  if (journalled) benchState.counters["catch-up ms"] = 1000.0 * catchUpS / static_cast<double>(benchState.iterations());
 }
 
 }  // namespace
