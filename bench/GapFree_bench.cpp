@@ -4,6 +4,8 @@
 // stored series. The clock is manual: the benchmark moves it by a step, lets the emulation produce that step's
 // points and waits until the thread has drained them, so no point is ever lost and the rate measured is the
 // sustained one. Heap use is tracked too: besides the stored samples it must not grow with the recording's length.
+// With the journal on, every chunk also goes to the recording journal on the machine's disk (synced at most every
+// 250 ms); the recording counts as ended once the writer has synced the last chunk.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchFolder.h"
 #include "QuietHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/GapFreeControl.h"
@@ -158,10 +162,12 @@ struct Recorded {
   long long lossReports = 0;
   long long peakHeapBytes = 0;
   long long storedBytes = 0;
+  long long journalBytes = 0;
 };
 
 // Records `seconds` of gap-free data of `channels` channels at sampleTimeMs in steps of stepS, then breaks.
-Recorded Record(int channels, double sampleTimeMs, double seconds, double stepS) {
+// journalData, when given, is the data file the journal goes beside.
+Recorded Record(int channels, double sampleTimeMs, double seconds, double stepS, const std::string& journalData = {}) {
   BenchHost host;
   SettingsSets sets(host);
   SettingsRecord& settings = sets.Current();
@@ -180,6 +186,7 @@ Recorded Record(int channels, double sampleTimeMs, double seconds, double stepS)
     if (id == kMsgDrawNewPoints) display.DrawNewPoints();
   };
   GapFreeControl& control = rig.GapFree();
+  if (!journalData.empty()) rig.Journal().SetDataPath(journalData);
 
   const long long heapBefore = liveBytes.load();
   peakBytes = heapBefore;
@@ -192,8 +199,14 @@ Recorded Record(int channels, double sampleTimeMs, double seconds, double stepS)
   }
   control.RequestBreak();
   while (!control.Reap()) std::this_thread::yield();
-
   Recorded result;
+  if (!journalData.empty()) {
+    rig.Journal().Flush();
+    std::error_code error;
+    result.journalBytes = static_cast<long long>(std::filesystem::file_size(rig.Journal().JournalPath(), error));
+    rig.Journal().Discard();
+  }
+
   const DataFile* file = rig.CurrentFile().get();
   const QrSeries* series = file != nullptr ? file->SeriesAt(0) : nullptr;
   result.chunks = series != nullptr ? series->SweepCount() : 0;
@@ -212,16 +225,24 @@ Recorded Record(int channels, double sampleTimeMs, double seconds, double stepS)
 // Sustained rate at 200 kHz per channel, the fastest boards, for 1 to 4 channels: 5 s of recording per iteration.
 void GapFreeThroughput(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
+  const bool journalled = state.range(1) != 0;
+  BenchFolder folder;
+  if (journalled && !folder.Made()) state.SkipWithError("no folder for the journal");
+  const std::string journalData = journalled ? folder.File("bench.dat") : std::string();
   long long samples = 0;
   long long losses = 0;
+  long long journalBytes = 0;
   for (auto _ : state) {
-    const Recorded recorded = Record(channels, 0.005, 5.0, 0.01);
+    const Recorded recorded = Record(channels, 0.005, 5.0, 0.01, journalData);
     samples += recorded.storedSamples;
     losses += recorded.lossReports;
+    journalBytes += recorded.journalBytes;
     if (recorded.storedSamples == 0) state.SkipWithError("nothing stored");
+    if (journalled && recorded.journalBytes < recorded.storedBytes) state.SkipWithError("journal short");
   }
   state.SetItemsProcessed(samples);
   state.counters["loss reports"] = static_cast<double>(losses);
+  if (journalled) state.counters["journal bytes/s"] = benchmark::Counter(journalBytes, benchmark::Counter::kIsRate);
 }
 
 // Heap at its peak during a recording of 4 channels at 10 kHz, against the samples stored: the difference is
@@ -242,5 +263,10 @@ void GapFreeMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(GapFreeThroughput)->ArgName("channels")->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GapFreeThroughput)
+    ->ArgNames({"channels", "journal"})
+    ->ArgsProduct({{1, 2, 3, 4}, {0}})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(GapFreeMemory)->ArgName("minutes")->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -4,9 +4,14 @@
 // The clock is manual: every look at it moves it on by a fixed step, so a sweep takes a fixed number of polls
 // and no wall-clock time is waited for. The rate counted is recorded samples (points x channels of every sweep
 // played) per second. Allocations are counted too: per sweep they must not depend on the polls per sweep.
+// With the journal on, every stored sweep also goes to the recording journal on the machine's disk: the
+// recording thread encodes and queues it, the writer thread appends it and syncs at most every 250 ms. The
+// time counted is the recording's; the wait until the writer has synced the last sweep, one disk sync that a
+// series of real length spreads over its sweeps, is counted apart ("catch-up ms").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include "BenchFolder.h"
 #include "QuietHost.h"
 #include "acq/AcquisitionState.h"
 #include "acq/AdDaInterface.h"
@@ -93,6 +99,7 @@ void PulsedSeries(benchmark::State& benchState) {
   const int channels = static_cast<int>(benchState.range(0));
   const auto mode = static_cast<Mode>(benchState.range(1));
   const int pollsPerSweep = static_cast<int>(benchState.range(2));
+  const bool journalled = benchState.range(3) != 0;
 
   BenchHost host(kPoints * kSampleIntervalMs / 1000.0 / pollsPerSweep);
   SettingsRecord settings;
@@ -118,11 +125,17 @@ void PulsedSeries(benchmark::State& benchState) {
   sequence.SegmentAt(1)->deltaVMv = 5.0;  // a new template for every sweep
   std::unique_ptr<DataFile>& currentFile = rig.CurrentFile();
   PulsedSeriesControl& control = rig.Pulsed();
+  BenchFolder folder;
+  if (journalled) {
+    if (!folder.Made()) benchState.SkipWithError("no folder for the journal");
+    rig.Journal().SetDataPath(folder.File("bench.dat"));
+  }
 
   const int playedPerSeries = kSweeps * settings.averageCount * (1 + sequence.numberOfLeaks);
   long long played = 0;
   long long allocationsDuringSeries = 0;
   long long readings = 0;
+  double catchUpS = 0.0;
   for (auto _ : benchState) {
     currentFile.reset();
     const long long allocationsBefore = allocations.load();
@@ -133,18 +146,29 @@ void PulsedSeries(benchmark::State& benchState) {
     readings += host.ClockReadings() - readingsBefore;
     played += playedPerSeries;
     if (!currentFile || currentFile->SeriesAt(0)->SweepCount() != kSweeps) benchState.SkipWithError("not stored");
+    if (journalled) {
+      benchState.PauseTiming();
+      const auto waitStart = std::chrono::steady_clock::now();
+      rig.Journal().Flush();
+      catchUpS += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+      rig.Journal().Discard();
+      benchState.ResumeTiming();
+    }
   }
   benchState.SetItemsProcessed(played * kPoints * channels);
-  benchState.SetLabel(kModeNames[mode]);
+  benchState.SetLabel(std::string(kModeNames[mode]) + (journalled ? ", journal" : ""));
   benchState.counters["allocs/sweep"] = static_cast<double>(allocationsDuringSeries) / static_cast<double>(played);
   benchState.counters["polls/sweep"] = static_cast<double>(readings) / static_cast<double>(played);
+  if (journalled) benchState.counters["catch-up ms"] = 1000.0 * catchUpS / static_cast<double>(benchState.iterations());
 }
 
 }  // namespace
 
 BENCHMARK(PulsedSeries)
-    ->ArgNames({"channels", "mode", "polls"})
-    ->ArgsProduct({{1, 4}, {kPlain, kAverage, kLeaks, kFilter, kWideFilter}, {10}})
-    ->Args({4, kPlain, 100})
+    ->ArgNames({"channels", "mode", "polls", "journal"})
+    ->ArgsProduct({{1, 4}, {kPlain, kAverage, kLeaks, kFilter, kWideFilter}, {10}, {0}})
+    ->Args({4, kPlain, 100, 0})
+    ->ArgsProduct({{1, 4}, {kPlain, kLeaks}, {10}, {1}})
+    ->Args({4, kPlain, 100, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

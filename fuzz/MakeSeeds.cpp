@@ -15,6 +15,7 @@
 #include "base/NumberFormat.h"
 #include "base/TimeStamp.h"
 #include "data/DataFile.h"
+#include "data/RecordingJournal.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
 #include "model/ModelText.h"
@@ -132,6 +133,43 @@ void AddDataFiles(const SeedFolder& seeds, HostPort& host) {
       return WriteDataFile(writer, {pulsed.get(), gapFree.get()}, version, host);
     });
   }
+  // Damaged: cut inside the second series, whose first one comes back.
+  const auto pulsed = MakeSeries(false, DataFile::kFormatVersion);
+  const auto gapFree = MakeSeries(true, DataFile::kFormatVersion);
+  bool written = false;
+  const std::string whole = BytesWritten(
+      [&](std::FILE* stream) {
+        BinaryWriter writer(stream);
+        return WriteDataFile(writer, {pulsed.get(), gapFree.get()}, DataFile::kFormatVersion, host) && writer.ok();
+      },
+      written);
+  Require(written, "a seed is written");
+  seeds.Add("cut.dat", whole.substr(0, whole.size() - 500));
+}
+
+// --- recording journals
+
+// A pulsed series of three sweeps, then a gap-free one whose second chunk came after two events, and a series
+// whose first sweep a save already held.
+void AddJournals(const SeedFolder& seeds, HostPort& host) {
+  std::string bytes;
+  const auto append = [&bytes](const std::vector<std::uint8_t>& record) { bytes.append(record.begin(), record.end()); };
+  append(RecordingJournal::EncodeHeader(kSampleBytes));
+  auto pulsed = std::make_unique<QrSeries>(kStamp);
+  pulsed->NumberOfChannels = 2;
+  pulsed->stimulation = QrStimulation::MakeDefault();
+  pulsed->AddSweep(MakeSweep(2, 6, true, 0));
+  append(RecordingJournal::EncodeSeries(1, *pulsed, host));
+  for (int s = 1; s < 3; ++s) append(RecordingJournal::EncodeSweep(1, *MakeSweep(2, 6, true, s), 2, host));
+  auto gapFree = MakeSeries(true, DataFile::kFormatVersion);
+  append(RecordingJournal::EncodeSeries(2, *gapFree, host));
+  for (int e = 0; e < 2; ++e) append(RecordingJournal::EncodeEvent(2, *MakeEvent()));
+  append(RecordingJournal::EncodeSweep(2, *MakeSweep(1, 16, false, 5), 1, host));
+  seeds.Add("two-series.journal", bytes);
+  append(RecordingJournal::HeaderOnly(RecordingJournal::EncodeSeries(3, *pulsed, host)));
+  append(RecordingJournal::EncodeSweep(3, *MakeSweep(2, 6, true, 7), 2, host));
+  seeds.Add("header-only.journal", bytes);
+  seeds.Add("torn.journal", bytes.substr(0, bytes.size() - 9));
 }
 
 // --- settings and stimulus files
@@ -335,6 +373,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   AnsweringHost host(true);
   AddDataFiles(SeedFolder(root, "data_file"), host);
+  AddJournals(SeedFolder(root, "recording_journal"), host);
   AddSettingsFiles(SeedFolder(root, "settings_file"));
   AddStimulusFiles(SeedFolder(root, "stimulus_file"), host);
   std::set<std::string> formulas;

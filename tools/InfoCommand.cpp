@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <climits>
+#include <cstdlib>
 
 #include "base/HostPort.h"
 #include "data/DataFile.h"
@@ -59,19 +61,73 @@ void PrintSeries(const QrSeries& series, int index, std::FILE* out) {
 
 }  // namespace
 
-int RunInfo(const std::string& path, HostPort& host, std::FILE* out, int seriesNumber) {
+std::optional<InfoOptions> ParseInfoOptions(const std::vector<std::string>& arguments, std::string& error) {
+  InfoOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--series" && hasValue) {
+      const std::string& text = arguments[++i];
+      char* end = nullptr;
+      const long number = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || number < 1 || number > INT_MAX) {
+        error = "--series needs a series number from 1 on, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      options.seriesNumber = static_cast<int>(number);
+    } else if (argument == "--salvage") {
+      options.salvage.wanted = true;
+    } else if (argument == "-o" && hasValue) {
+      options.salvage.out = arguments[++i];
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      error = "unknown option " + argument;  // where a file name goes, an option is a mistake
+      return std::nullopt;
+    } else if (!options.path.empty()) {
+      error = "needs exactly one data file (and --series N, --salvage, -o OUT.dat)";
+      return std::nullopt;
+    } else {
+      options.path = argument;
+    }
+  }
+  if (options.path.empty()) {
+    error = "needs exactly one data file (and --series N, --salvage, -o OUT.dat)";
+    return std::nullopt;
+  }
+  if (!options.salvage.out.empty() && !options.salvage.wanted) {
+    error = "-o goes with --salvage";
+    return std::nullopt;
+  }
+  return options;
+}
+
+int RunInfo(const std::string& path, HostPort& host, std::FILE* out, int seriesNumber, const InfoSalvage& salvage) {
   DataFile file;
   int version = 0;
   std::string diagnosis;
-  switch (file.LoadFromPath(path, version, host, &diagnosis)) {
+  DataFileReadPlace place;
+  int status = 0;
+  switch (file.LoadFromPath(path, version, host, &diagnosis, &place)) {
     case DataFile::LoadResult::kRead:
       break;
     case DataFile::LoadResult::kCouldNotOpen:
       std::fprintf(stderr, "quarbel-tool info: cannot open %s\n%s\n", path.c_str(), diagnosis.c_str());
       return 1;
-    case DataFile::LoadResult::kReadFailed:
+    case DataFile::LoadResult::kReadFailed: {
       std::fprintf(stderr, "quarbel-tool info: %s is not a readable data file\n%s\n", path.c_str(), diagnosis.c_str());
+      if (!salvage.wanted) return 1;
+      const int kept = file.KeepCompleteSeries(place);
+      std::fprintf(out, "%s\n", DataFile::SalvageLine(kept, place, path.substr(path.find_last_of('/') + 1)).c_str());
+      if (kept == 0) return 1;
+      status = 1;
+      break;
+    }
+  }
+  if (!salvage.out.empty()) {
+    std::string reason;
+    if (file.SaveToPath(salvage.out, host, reason) != DataFile::SaveResult::kSaved) {
+      std::fprintf(stderr, "quarbel-tool info: %s cannot be written: %s\n", salvage.out.c_str(), reason.c_str());
       return 1;
+    }
   }
   if (seriesNumber > 0) {
     const QrSeries* series = file.SeriesAt(seriesNumber - 1);
@@ -82,7 +138,7 @@ int RunInfo(const std::string& path, HostPort& host, std::FILE* out, int seriesN
     }
     for (const std::string& line : InfoText::SeriesLines(*series)) std::fprintf(out, "%s\n", line.c_str());
     std::fprintf(out, "%s\n", InfoText::SeriesInfoLine(*series, seriesNumber - 1).c_str());
-    return 0;
+    return status;
   }
   std::fprintf(out, "%s: data file, %d series, sample width %d bytes, created %s, %" PRId64 " data bytes\n",
                path.c_str(), file.SeriesCount(), file.sampleWidth, TimeText(file.creationTime).c_str(),
@@ -90,5 +146,5 @@ int RunInfo(const std::string& path, HostPort& host, std::FILE* out, int seriesN
   int index = 0;
   for (const QrSeries* series = file.series.get(); series != nullptr; series = series->Next(), ++index)
     PrintSeries(*series, index, out);
-  return 0;
+  return status;
 }

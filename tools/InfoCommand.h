@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 class HostPort;
 
@@ -9,4 +11,19 @@ class HostPort;
 // number (from 1) instead what the application's "Show Info" and "Show series info" print about that series.
 // 0 when the file was read whole (and holds the series); 1 (after a message on standard error) when it cannot
 // be opened, is damaged or has no such series.
-int RunInfo(const std::string& path, HostPort& host, std::FILE* out = stdout, int seriesNumber = 0);
+// With salvage, a damaged file shows the series read completely before the damage, after the reason and a
+// line telling how many of how many came back (the status stays 1); out, when given, receives them as a data file.
+struct InfoSalvage {
+  bool wanted = false;
+  std::string out;
+};
+int RunInfo(const std::string& path, HostPort& host, std::FILE* out = stdout, int seriesNumber = 0,
+            const InfoSalvage& salvage = {});
+
+struct InfoOptions {
+  std::string path;
+  int seriesNumber = 0;
+  InfoSalvage salvage;
+};
+// FILE.dat [--series N] [--salvage [-o OUT.dat]]; empty, with the reason in error, when they do not fit.
+std::optional<InfoOptions> ParseInfoOptions(const std::vector<std::string>& arguments, std::string& error);

@@ -1,6 +1,5 @@
 // quarbel-tool: the headless companion program.
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -86,23 +85,10 @@ int Run(const char* self, const std::vector<std::string>& arguments) {
     return RunCommandFile(*options, host);
   }
   if (command == "info") {
-    const bool withSeries = rest.size() == 3 && rest[1] == "--series";
-    if (const auto option = OptionAmong(withSeries ? std::vector<std::string>{rest[0]} : rest))
-      return UsageError(command, *option);
-    int seriesNumber = 0;
-    if (withSeries) {
-      char* end = nullptr;
-      const long number = std::strtol(rest[2].c_str(), &end, 10);
-      if (*end != '\0' || number < 1 || number > INT_MAX) {
-        std::fprintf(stderr, "quarbel-tool info: --series needs a series number from 1 on, not \"%s\"\n",
-                     rest[2].c_str());
-        return kUsageError;
-      }
-      seriesNumber = static_cast<int>(number);
-    } else if (rest.size() != 1) {
-      return UsageError(command, "needs exactly one data file (and --series N)");
-    }
-    return RunInfo(rest[0], host, stdout, seriesNumber);
+    std::string error;
+    const auto options = ParseInfoOptions(rest, error);
+    if (!options) return UsageError(command, error);
+    return RunInfo(options->path, host, stdout, options->seriesNumber, options->salvage);
   }
   if (command == "export") return RunExportCommand(rest, host);
   if (command == "recover") {

@@ -41,9 +41,11 @@ constexpr const char* kRunUsage =
     "      answers in order; exits 0 when the batch ends normally, 1 on an error or interruption\n";
 
 constexpr const char* kInfoUsage =
-    "  quarbel-tool info FILE.dat [--series N]\n"
+    "  quarbel-tool info FILE.dat [--series N] [--salvage [-o OUT.dat]]\n"
     "      prints the series, sweeps and main header fields of a data file; with --series what the\n"
-    "      application's Show Info and Show series info print about series N\n";
+    "      application's Show Info and Show series info print about series N; with --salvage, of a\n"
+    "      damaged file the series read completely before the damage (status 1 all the same), and\n"
+    "      with -o writes them to OUT.dat\n";
 
 constexpr const char* kRecoverUsage =
     "  quarbel-tool recover JOURNAL -o OUT.dat\n"

@@ -193,6 +193,9 @@ void GapFreeThread::AppendEvent(std::int32_t kind, double atS, const std::string
   event->comment = comment;
   event->holdingPotentialMv = kind == GapFreeParams::kHoldingPotential ? holdingMv_ : 0.0;
   const std::unique_lock<std::mutex> lock = LockDataFiles(context_);
+  // Before the first chunk the events travel with the series; after it, the journal is told of each.
+  if (storeSeries_ != nullptr && storedInCurrentFile_ && context_.journal != nullptr)
+    context_.journal->EventStored(*event);
   ListAppend(storeSeries_ != nullptr ? storeSeries_->gapFreeEvents : events_, std::move(event));
 }
 
@@ -367,6 +370,7 @@ bool GapFreeThread::AddChunkToFile() {
     const bool createdCurrent =
         AppendToDataFile(context_, route, newSeries_, sampleWidth, std::move(series), storeSeries_, std::move(sweep));
     newSeries_ = false;
+    storedInCurrentFile_ = route == SweepRouting::Destination::kCurrentFile;
     if (createdCurrent) state_.dataModified = true;
     if (opening && !unsaved) Send(kMsgRepaintTree);
     if (!unsaved && context_.dataByteCount != nullptr)

@@ -88,5 +88,6 @@ class GapFreeThread {
   std::string pendingComment_;
   std::unique_ptr<GapFreeParams> events_;  // until the series that takes them over exists
   QrSeries* storeSeries_ = nullptr;
-  WorkerThread worker_;  // last: joined before the members it uses go
+  bool storedInCurrentFile_ = false;  // storeSeries_ is journalled
+  WorkerThread worker_;               // last: joined before the members it uses go
 };

@@ -1,12 +1,15 @@
 #include "acq/JournalWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/HostPort.h"
+#include "data/GapFreeParams.h"
 #include "data/QrSeries.h"
 #include "data/RecordingJournal.h"
 #include "data/Sweep.h"
@@ -46,6 +49,22 @@ void JournalWriter::SweepStored(const QrSeries& series, const Sweep& sweep, bool
     return;  // the sweep is in the data file all the same
   }
   sampleWidth_ = sweep.sampleWidth;
+  PushRecord(std::move(item));
+}
+
+void JournalWriter::EventStored(const GapFreeParams& event) {
+  if (!seriesRecord_) return;
+  Item item;
+  try {
+    item.bytes = RecordingJournal::EncodeEvent(serial_, event);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (item.bytes.empty()) return;
+  PushRecord(std::move(item));
+}
+
+void JournalWriter::PushRecord(Item item) {
   item.serial = serial_;
   item.seriesRecord = seriesRecord_;
   item.sampleWidth = sampleWidth_;
@@ -80,6 +99,8 @@ void JournalWriter::Discard() {
   Item item;
   item.command = Command::kDiscard;
   Push(std::move(item));
+  // Done when it returns: the document looks for journals next.
+  Flush();
 }
 
 void JournalWriter::Flush() {
@@ -138,9 +159,11 @@ void JournalWriter::Handle(Item& item) {
     case Command::kCovered:
       // Sweeps handed during the save stay in the journal until a later save holds them too.
       if (lastWritten_ <= item.sequence) CloseFile(true);
+      RemoveLeftJournals(item.sequence, false);
       break;
     case Command::kDiscard:
       CloseFile(true);
+      RemoveLeftJournals(0, true);
       break;
     case Command::kFlush:
       Sync();
@@ -166,7 +189,43 @@ void JournalWriter::WriteRecord(const Item& item) {
 
 bool JournalWriter::EnsureOpen(std::int32_t sampleWidth) {
   if (fd_ >= 0) return true;
-  fd_ = ::open(wantedPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto left = left_.find(wantedPath_);
+  if (left != left_.end()) {
+    const LeftJournal journal = left->second;
+    left_.erase(left);
+    if (Reopen(journal)) return true;
+  }
+  KeepForeignJournalAside();
+  return Create(sampleWidth);
+}
+
+bool JournalWriter::Reopen(const LeftJournal& left) {
+  const int fd = ::open(wantedPath_.c_str(), O_WRONLY | O_CLOEXEC);
+  struct stat info {};
+  // Shorter than written, it is not ours any more; longer, it ends in the record a failed write tore.
+  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size < left.size || ::ftruncate(fd, left.size) != 0 ||
+      ::lseek(fd, 0, SEEK_END) != left.size) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  openPath_ = wantedPath_;
+  headerSerial_ = left.headerSerial;
+  lastWritten_ = left.lastWritten;
+  goodSize_ = left.size;
+  return true;
+}
+
+void JournalWriter::KeepForeignJournalAside() {
+  if (::access(wantedPath_.c_str(), F_OK) != 0) return;
+  const std::string aside = RecordingJournal::AsidePathFor(wantedPath_);
+  if (std::rename(wantedPath_.c_str(), aside.c_str()) == 0)
+    host_.WriteLine("An earlier recording journal is kept as " + aside);
+}
+
+bool JournalWriter::Create(std::int32_t sampleWidth) {
+  // Exclusive: a journal that could not be moved aside is not overwritten.
+  fd_ = ::open(wantedPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     GiveUp("cannot be created", errno);
     return false;
@@ -174,11 +233,22 @@ bool JournalWriter::EnsureOpen(std::int32_t sampleWidth) {
   openPath_ = wantedPath_;
   headerSerial_ = -1;
   lastWritten_ = 0;
+  goodSize_ = 0;
   const std::vector<std::uint8_t> header = RecordingJournal::EncodeHeader(sampleWidth);
-  return WriteAll(header.data(), header.size());
+  if (!WriteAll(header.data(), header.size())) return false;
+  // The new name must survive a power cut as well as the records the syncs bring to the disk.
+  const std::size_t slash = wantedPath_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : wantedPath_.substr(0, slash + 1);
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return true;
 }
 
 bool JournalWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
+  const std::size_t whole = size;
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -189,6 +259,7 @@ bool JournalWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  goodSize_ += static_cast<off_t>(whole);  // every call writes one record, or the file header
   return true;
 }
 
@@ -199,19 +270,56 @@ void JournalWriter::Sync() {
 }
 
 void JournalWriter::CloseFile(bool remove) {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    if (unsynced_) ::fdatasync(fd_);
+    ::close(fd_);
+  }
   fd_ = -1;
   unsynced_ = false;
+  if (!openPath_.empty()) {
+    if (remove)
+      ::unlink(openPath_.c_str());
+    else
+      left_[openPath_] = LeftJournal{lastWritten_, headerSerial_, goodSize_};
+  }
   headerSerial_ = -1;
   lastWritten_ = 0;
-  if (remove && !openPath_.empty()) ::unlink(openPath_.c_str());
+  goodSize_ = 0;
   openPath_.clear();
+}
+
+void JournalWriter::RemoveLeftJournals(std::uint64_t coveredMark, bool all) {
+  for (auto left = left_.begin(); left != left_.end();) {
+    if (all || left->second.lastWritten <= coveredMark) {
+      ::unlink(left->first.c_str());
+      left = left_.erase(left);
+    } else {
+      ++left;
+    }
+  }
 }
 
 void JournalWriter::GiveUp(const std::string& what, int error) {
   host_.WriteLine("The recording journal " + wantedPath_ + " " + what + " (" + std::strerror(error) +
                   "): recording goes on without it");
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    // What is in the journal stays readable: the record the failed write tore is cut off, and a file
+    // without its header goes.
+    const bool holdsHeader = goodSize_ >= RecordingJournal::kHeaderBytes;
+    if (holdsHeader) {
+      if (::ftruncate(fd_, goodSize_) != 0) goodSize_ = -1;
+      ::fdatasync(fd_);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    unsynced_ = false;
+    if (!holdsHeader) {
+      ::unlink(openPath_.c_str());
+      openPath_.clear();
+    } else if (goodSize_ < 0) {
+      openPath_.clear();  // not to be appended to, nor removed: it is read up to its torn end
+    }
+    CloseFile(false);
+  }
   failed_ = true;
 }

@@ -1,5 +1,6 @@
 #include "data/DataFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +148,7 @@ DataFile::SaveResult DataFile::SaveToPath(const std::string& path, HostPort& hos
 }
 
 DataFile::LoadResult DataFile::LoadFromPath(const std::string& path, int& version, HostPort& host,
-                                            std::string* diagnosis) {
+                                            std::string* diagnosis, DataFileReadPlace* where) {
   const std::string name = path.substr(path.find_last_of('/') + 1);
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) {
@@ -157,9 +158,27 @@ DataFile::LoadResult DataFile::LoadFromPath(const std::string& path, int& versio
   std::vector<char> buffer(kStreamBufferBytes);
   std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
   BinaryReader reader(stream);
-  DataFileReadPlace place;
+  DataFileReadPlace unused;
+  DataFileReadPlace& place = where != nullptr ? *where : unused;
   const bool read = ReadFromFile(reader, version, host, &place);
   if (!read && diagnosis != nullptr) *diagnosis = DescribeReadFailure(name, place, reader);
   std::fclose(stream);
   return read ? LoadResult::kRead : LoadResult::kReadFailed;
+}
+
+int DataFile::KeepCompleteSeries(const DataFileReadPlace& place) {
+  if (place.noDataFile || place.series < 1) {
+    Clear();
+    return 0;
+  }
+  // Only the closing fields of the file were lost: every series is whole.
+  const bool lastIsWhole = place.record == DataFileReadPlace::Record::kFileEnd;
+  const int whole = lastIsWhole ? SeriesCount() : std::min(SeriesCount(), place.series - 1);
+  while (SeriesCount() > whole) RemoveSeriesAt(SeriesCount() - 1);
+  return whole;
+}
+
+std::string DataFile::SalvageLine(int kept, const DataFileReadPlace& place, const std::string& fileName) {
+  return std::to_string(kept) + " of " + std::to_string(place.seriesCount) + " series came back from " + fileName +
+         " (read completely before the damage)";
 }

@@ -58,7 +58,14 @@ class DataFile {
   SaveResult SaveToPath(const std::string& path, HostPort& host, std::string& errorText) const;
   // Opens path for reading and reads it whole (ReadFromFile). On a failure diagnosis, when given, receives
   // one line in plain words: the file's name, the record and byte at which reading stopped, and why.
-  LoadResult LoadFromPath(const std::string& path, int& version, HostPort& host, std::string* diagnosis = nullptr);
+  LoadResult LoadFromPath(const std::string& path, int& version, HostPort& host, std::string* diagnosis = nullptr,
+                          DataFileReadPlace* place = nullptr);
+
+  // After a failed read that stopped at place: the series read completely before the damage stay, the one
+  // the read stopped in goes. The number of series kept.
+  int KeepCompleteSeries(const DataFileReadPlace& place);
+  // "3 of 6 series came back from cells.dat (read completely before the damage)".
+  static std::string SalvageLine(int kept, const DataFileReadPlace& place, const std::string& fileName);
 
   std::int32_t readOnly = 0;  // not stored
   std::unique_ptr<QrSeries> series;

@@ -13,6 +13,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "data/DataFile.h"
+#include "data/GapFreeParams.h"
 #include "data/QrSeries.h"
 #include "data/Sweep.h"
 
@@ -70,6 +71,30 @@ std::vector<std::uint8_t> Frame(std::int32_t kind, WritePayload&& write) {
   return record;
 }
 
+// The same, written in place into a record of the payload's size known beforehand (no growing buffer, no copy:
+// the recording thread frames every sweep); the growing buffer when the payload turns out otherwise.
+template <typename WritePayload>
+std::vector<std::uint8_t> FrameSized(std::int32_t kind, std::size_t payloadBytes, WritePayload&& write) {
+  const std::size_t body = RecordingJournal::kRecordHeadBytes + payloadBytes;
+  std::vector<std::uint8_t> record(body + RecordingJournal::kRecordTailBytes);
+  // One byte more for the terminating zero the stream puts at the end when closed; the checksum goes there.
+  std::FILE* stream = fmemopen(record.data(), body + 1, "w");
+  if (stream == nullptr) return Frame(kind, write);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  bool written = false;
+  {
+    BinaryWriter writer(stream);
+    writer.WriteI32(kind);
+    writer.WriteI32(static_cast<std::int32_t>(payloadBytes));
+    written = write(writer) && writer.ok();
+  }
+  const long end = std::ftell(stream);
+  const bool closed = std::fclose(stream) == 0;
+  if (!written || !closed || end != static_cast<long>(body)) return Frame(kind, write);
+  PutU32(record, body, RecordingJournal::Crc32c(record.data(), body));
+  return record;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -90,11 +115,40 @@ std::string RecordingJournal::AsidePathFor(const std::string& journalPath) {
   return aside;
 }
 
-std::uint32_t RecordingJournal::Crc32c(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+namespace {
+
+std::uint32_t Crc32cByTable(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
   static const std::array<std::uint32_t, 256> table = MakeCrcTable();
-  crc = ~crc;
   for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// The processor's CRC-32C instruction: the recording thread checksums every sweep it journals, and the table
+// would take a tenth of a sweep's time on four channels.
+[[gnu::target("sse4.2")]] std::uint32_t Crc32cByInstruction(const std::uint8_t* data, std::size_t size,
+                                                            std::uint32_t crc) {
+  std::uint64_t wide = crc;
+  for (; size >= 8; data += 8, size -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data, sizeof word);
+    wide = __builtin_ia32_crc32di(wide, word);
+  }
+  auto narrow = static_cast<std::uint32_t>(wide);
+  for (; size > 0; ++data, --size) narrow = __builtin_ia32_crc32qi(narrow, *data);
+  return narrow;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t RecordingJournal::Crc32c(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+  crc = ~crc;
+#if defined(__x86_64__)
+  static const bool instruction = __builtin_cpu_supports("sse4.2");
+  if (instruction) return ~Crc32cByInstruction(data, size, crc);
+#endif
+  return ~Crc32cByTable(data, size, crc);
 }
 
 std::vector<std::uint8_t> RecordingJournal::EncodeHeader(std::int32_t sampleWidth) {
@@ -125,9 +179,21 @@ std::vector<std::uint8_t> RecordingJournal::HeaderOnly(std::vector<std::uint8_t>
 
 std::vector<std::uint8_t> RecordingJournal::EncodeSweep(std::int32_t serial, const Sweep& sweep, int channelCount,
                                                         HostPort& host) {
-  return Frame(kSweepRecord, [&](BinaryWriter& writer) {
+  const std::size_t blocks =
+      static_cast<std::size_t>(channelCount > 0 ? channelCount : 0) * (sweep.leakFlag != 0 ? 2 : 1);
+  const std::size_t samples = blocks * static_cast<std::size_t>(sweep.numberOfPoints > 0 ? sweep.numberOfPoints : 0) *
+                              static_cast<std::size_t>(sweep.sampleWidth > 0 ? sweep.sampleWidth : 0);
+  return FrameSized(kSweepRecord, 4 + Sweep::kFixedRecordBytes + sweep.label.size() + samples,
+                    [&](BinaryWriter& writer) {
+                      writer.WriteI32(serial);
+                      return sweep.WriteOnFile(writer, kRecordFormat, host, channelCount);
+                    });
+}
+
+std::vector<std::uint8_t> RecordingJournal::EncodeEvent(std::int32_t serial, const GapFreeParams& event) {
+  return Frame(kEventRecord, [&](BinaryWriter& writer) {
     writer.WriteI32(serial);
-    return sweep.WriteOnFile(writer, kRecordFormat, host, channelCount);
+    return event.WriteOnFile(writer);
   });
 }
 
@@ -162,7 +228,12 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
   Report report;
   char magic[kMagicBytes];
   if (reader.Remaining() < static_cast<std::uint64_t>(kHeaderBytes) || !reader.ReadBytes(magic, kMagicBytes) ||
-      std::memcmp(magic, kMagic, kMagicBytes) != 0 || reader.ReadI32() != kVersion) {
+      std::memcmp(magic, kMagic, kMagicBytes) != 0) {
+    report.notJournal = true;
+    return report;
+  }
+  const std::int32_t version = reader.ReadI32();
+  if (version < 1 || version > kVersion) {
     report.notJournal = true;
     return report;
   }
@@ -231,6 +302,14 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
           }
           open->AddSweep(std::move(sweep));
           ++report.sweepCount;
+        }
+      } else if (good && kind == kEventRecord && version >= 2 && serial == openSerial && (open != nullptr || pending)) {
+        QrSeries* series = open != nullptr ? open : pending.get();
+        auto event = std::make_unique<GapFreeParams>();
+        good = event->ReadFromFile(in) && body.Complete();
+        if (good) {
+          ListAppend(series->gapFreeEvents, std::move(event));
+          ++report.eventCount;
         }
       } else {
         good = false;

@@ -8,21 +8,23 @@
 
 class BinaryReader;
 class DataFile;
+class GapFreeParams;
 class QrSeries;
 class Sweep;
 
 // The journal a recording appends beside its data file: a file header, then records of a kind, a payload
 // length, the payload and a CRC-32C of the three. A series record holds the series as the data file stores
-// it (format version 3) with its first sweep; a sweep record appends one sweep to the series of its serial.
+// it (format version 3) with its first sweep; a sweep record appends one sweep to the series of its serial, an
+// event record one gap-free event.
 class RecordingJournal {
  public:
   static constexpr char kMagic[8] = "QrbJrnl";
   static constexpr int kMagicBytes = 7;
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;          // written; 1 (without event records) is read too
   static constexpr int kHeaderBytes = 15;     // magic, version, sample width
   static constexpr int kRecordHeadBytes = 8;  // kind, payload length
   static constexpr int kRecordTailBytes = 4;  // CRC-32C
-  enum Kind : std::int32_t { kSeriesRecord = 1, kSweepRecord = 2 };
+  enum Kind : std::int32_t { kSeriesRecord = 1, kSweepRecord = 2, kEventRecord = 3 };
 
   // The hidden journal beside a data file: "/folder/cells.dat" gives "/folder/.cells.dat.journal".
   static std::string PathFor(const std::string& dataPath);
@@ -38,10 +40,13 @@ class RecordingJournal {
   static std::vector<std::uint8_t> HeaderOnly(std::vector<std::uint8_t> seriesRecord);
   static std::vector<std::uint8_t> EncodeSweep(std::int32_t serial, const Sweep& sweep, int channelCount,
                                                HostPort& host);
+  // A gap-free event added to the series of serial after its first chunk.
+  static std::vector<std::uint8_t> EncodeEvent(std::int32_t serial, const GapFreeParams& event);
 
   struct Report {
     int seriesCount = 0;
     int sweepCount = 0;
+    int eventCount = 0;           // gap-free events added after their series' first chunk
     int recordCount = 0;          // good records read
     bool tornLastRecord = false;  // the journal ended inside a record, which was dropped
     bool badRecord = false;       // a record failed its checksum or could not be read; reading stopped there

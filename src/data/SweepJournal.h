@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class GapFreeParams;
 class QrSeries;
 class Sweep;
 
@@ -14,6 +15,9 @@ class SweepJournal {
   // On the recording thread, which must not wait on the disk: sweep is the one just added to series;
   // firstOfSeries tells that series was opened for it.
   virtual void SweepStored(const QrSeries& series, const Sweep& sweep, bool firstOfSeries) = 0;
+  // On the recording thread: event was just added to the series of the last sweep handed, after its first
+  // chunk (the events before it travel with the series).
+  virtual void EventStored(const GapFreeParams& event) = 0;
   // The data file the journal goes beside (empty: none); the next sweeps go to its journal.
   virtual void SetDataPath(const std::string& dataPath) = 0;
   // Before a save: a mark of every sweep handed so far. After a complete save: those sweeps are on disk and

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "FakeHost.h"
+#include "GapFreeRig.h"
 #include "TempDir.h"
 #include "acq/JournalWriter.h"
 #include "acq/PulsedSeriesControl.h"
@@ -22,6 +23,7 @@
 #include "base/BinaryWriter.h"
 #include "base/WindowMessages.h"
 #include "data/DataFile.h"
+#include "data/GapFreeParams.h"
 #include "settings/SettingsRecord.h"
 #include "stim/QrStimulation.h"
 
@@ -161,7 +163,7 @@ int ReadSweeps(int pipe, int count) {
 }
 
 TEST(RecordingJournal, ASeriesKilledAfterKSweepsComesBackWithKOrKMinusOneSampleIdentical) {
-  for (const int sweeps : {1, 2, 3, 5, 8, 13}) {
+  for (int sweeps = 1; sweeps <= 16; ++sweeps) {
     TempDir folder;
     const std::string data = folder.File("killed.dat");
     const std::string saved = folder.File("in-memory.dat");
@@ -203,6 +205,100 @@ TEST(RecordingJournal, ASeriesKilledAfterKSweepsComesBackWithKOrKMinusOneSampleI
       }
     }
   }
+}
+
+TEST(JournalWriter, AJournalItDidNotWriteIsKeptAsideNotOverwritten) {
+  TempDir folder;
+  FakeHost host;
+  const std::string data = folder.File("cells.dat");
+  const std::string journal = RecordingJournal::PathFor(data);
+  BinaryWriter(std::fopen(journal.c_str(), "wb")).WriteI32(7);  // left by a recording not recovered
+  JournalWriter writer(host);
+  writer.SetDataPath(data);
+  auto series = OneSweepSeries(0);
+  writer.SweepStored(*series, *series->SweepAt(0), true);
+  writer.Flush();
+  EXPECT_TRUE(Exists(journal + ".declined"));
+  DataFile recovered;
+  EXPECT_EQ(RecordingJournal::ReadFromPath(journal, recovered, host).sweepCount, 1);
+  ASSERT_EQ(host.Lines().size(), 1u);
+  EXPECT_EQ(host.Lines()[0], "An earlier recording journal is kept as " + journal + ".declined");
+}
+
+// Save As: the journal of the old name holds sweeps the save to the new one covers.
+TEST(JournalWriter, ACoveringSaveRemovesTheJournalsOfEarlierNamesToo) {
+  TempDir folder;
+  FakeHost host;
+  const std::string first = folder.File("first.dat");
+  const std::string second = folder.File("second.dat");
+  JournalWriter writer(host);
+  writer.SetDataPath(first);
+  auto series = OneSweepSeries(0);
+  writer.SweepStored(*series, *series->SweepAt(0), true);
+  writer.SetDataPath(second);
+  writer.SweepStored(*series, *series->AddSweep(std::move(OneSweepSeries(20)->sweeps)), false);
+  const std::uint64_t mark = writer.Mark();
+  writer.SweepStored(*series, *series->AddSweep(std::move(OneSweepSeries(40)->sweeps)), false);  // after it
+  writer.Flush();
+  ASSERT_TRUE(Exists(RecordingJournal::PathFor(first)));
+  writer.Covered(mark);
+  writer.Flush();
+  EXPECT_FALSE(Exists(RecordingJournal::PathFor(first)));
+  EXPECT_TRUE(Exists(RecordingJournal::PathFor(second)));
+  writer.Covered(writer.Mark());
+  writer.Flush();
+  EXPECT_FALSE(Exists(RecordingJournal::PathFor(second)));
+}
+
+TEST(RecordingJournal, GapFreeEventsAfterTheFirstChunkReachTheJournal) {
+  TempDir folder;
+  GapFreeRig rig;
+  rig.UseCountingBackend();
+  const std::string data = folder.File("gap-free.dat");
+  rig.rig.Journal().SetDataPath(data);
+  ASSERT_TRUE(rig.Start());
+  rig.RunFor(1500.0);
+  rig.state.SetComment("wash in");
+  rig.RunFor(500.0);
+  rig.state.SetComment("drug");
+  ASSERT_TRUE(rig.StopAt(200.0));
+  rig.rig.Journal().Flush();
+
+  FakeHost host;
+  DataFile recovered;
+  const RecordingJournal::Report report =
+      RecordingJournal::ReadFromPath(RecordingJournal::PathFor(data), recovered, host);
+  EXPECT_EQ(report.eventCount, 2);
+  ASSERT_EQ(recovered.SeriesCount(), 1);
+  const QrSeries& got = *recovered.SeriesAt(0);
+  const QrSeries& want = *rig.Series();
+  EXPECT_EQ(JoinedSamples(got), JoinedSamples(want));
+  std::vector<std::pair<int, std::string>> gotEvents;
+  std::vector<std::pair<int, std::string>> wantEvents;
+  for (const GapFreeParams* event = got.gapFreeEvents.get(); event != nullptr; event = event->Next())
+    gotEvents.emplace_back(event->position, event->comment);
+  for (const GapFreeParams* event = want.gapFreeEvents.get(); event != nullptr; event = event->Next())
+    wantEvents.emplace_back(event->position, event->comment);
+  EXPECT_EQ(wantEvents.size(), 3u);
+  EXPECT_EQ(gotEvents, wantEvents);
+}
+
+TEST(RecordingJournal, ASeriesIntoAFolderThatRefusesTheJournalRecordsEverySweepAndSaysSoOnce) {
+  TempDir folder;
+  const std::string notAFolder = folder.File("plain");
+  BinaryWriter(std::fopen(notAFolder.c_str(), "wb"));
+  PulsedSeriesRig rig;
+  rig.rig.Journal().SetDataPath(notAFolder + "/cells.dat");
+  QrStimulation* sequence = rig.Add(MakeSequence("IV", {{-80, 2}, {-20, 5}, {-80, 3}}, 6));
+  ASSERT_TRUE(rig.Run(sequence));
+  ASSERT_TRUE(rig.Run(sequence));
+  rig.rig.Journal().Flush();
+  ASSERT_EQ(rig.currentFile->SeriesCount(), 2);
+  EXPECT_EQ(rig.currentFile->SeriesAt(1)->SweepCount(), 6);
+  int said = 0;
+  for (const std::string& line : rig.host.Lines())
+    said += line.find("recording goes on without it") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 }  // namespace

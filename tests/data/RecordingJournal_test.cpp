@@ -134,8 +134,8 @@ TEST(RecordingJournal, AHeaderOnlySeriesLeavesItsFirstSweepToTheSave) {
 
 TEST(RecordingJournal, WhatIsNoJournalIsSaidSo) {
   FakeHost host;
-  for (const std::string& bytes :
-       {std::string(), std::string("Quarbel"), std::string("QrbJrnl\x02\0\0\0\2\0\0\0", 15)}) {
+  for (const std::string& bytes : {std::string(), std::string("Quarbel"), std::string("QrbJrnl\x03\0\0\0\2\0\0\0", 15),
+                                   std::string("QrbJrnl\0\0\0\0\2\0\0\0", 15)}) {
     DataFile file;
     EXPECT_TRUE(ReadBytes(bytes, file, host).notJournal);
     EXPECT_EQ(file.SeriesCount(), 0);

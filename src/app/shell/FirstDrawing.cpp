@@ -37,7 +37,8 @@ void FirstDrawing::Run(HostPort& host, const InterfaceChoice& choice, SettingsRe
   if (steps.createControls) steps.createControls();
   if (!choice.interfaceOn && steps.openInterfaceDialog) steps.openInterfaceDialog();
   if (steps.startViewTimers) steps.startViewTimers();
-  if (current.storeOnFile != 0) {
+  const bool recovered = steps.recoverJournals && steps.recoverJournals();
+  if (current.storeOnFile != 0 && !recovered) {
     const bool haveFile = steps.askForDataFile && steps.askForDataFile();
     if (!haveFile) current.storeOnFile = 0;
   }

@@ -35,7 +35,9 @@ void QuarbelCore::WriteInterfaceLine() {
 }
 
 void QuarbelCore::RunFirstDrawing(const FirstDrawing::Steps& steps) {
-  FirstDrawing::Run(host_, interface_, settings_.Current(), steps);
+  FirstDrawing::Steps withRecovery = steps;
+  if (!withRecovery.recoverJournals) withRecovery.recoverJournals = recoverJournals_;
+  FirstDrawing::Run(host_, interface_, settings_.Current(), withRecovery);
 }
 
 void QuarbelCore::RequestOpenDataFile(const std::string& named) {

@@ -73,6 +73,8 @@ class QuarbelCore {
   void RequestOpenDataFile(const std::string& path);
   // What opens such a file; while none is set the request is only noted.
   void SetDataFileOpener(std::function<void(const std::string&)> open) { openDataFile_ = std::move(open); }
+  // The document's offer of the journals left behind, at the first drawing: true when series came back.
+  void SetJournalRecovery(std::function<bool()> recover) { recoverJournals_ = std::move(recover); }
   // The document's step of the shutdown: false keeps the window open.
   void SetDocumentCloser(std::function<bool()> close) { closeDocument_ = std::move(close); }
   const std::vector<std::string>& OpenRequests() const { return openRequests_; }
@@ -99,5 +101,6 @@ class QuarbelCore {
   std::vector<std::string> openRequests_;
   std::function<void(const std::string&)> openDataFile_;
   std::function<bool()> closeDocument_;
+  std::function<bool()> recoverJournals_;
   std::unique_ptr<QrStimulation> copiedProtocol_;
 };

@@ -37,6 +37,7 @@ DocumentCommands::DocumentCommands(FrameInterface& frame, QuarbelCore& core, CQu
 
   core_.SetDataFileOpener([&commands](const std::string& path) { commands.OpenNamedFile(path); });
   core_.SetDocumentCloser([&commands] { return commands.CloseDocument(); });
+  core_.SetJournalRecovery([&commands] { return commands.RecoverJournalsAtStartup(); });
   core_.WindowMessages().Register(WindowMessageTable::kSaveAfterSeries,
                                   [&commands](std::intptr_t) { commands.SaveAfterSeries(); });
   frame_.SetDataFileQuestion([&commands] { return commands.AskForDataFile(); });
@@ -47,5 +48,6 @@ DocumentCommands::~DocumentCommands() {
   frame_.SetDataFileQuestion({});
   core_.WindowMessages().Register(WindowMessageTable::kSaveAfterSeries, {});
   core_.SetDocumentCloser({});
+  core_.SetJournalRecovery({});
   core_.SetDataFileOpener({});
 }

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
@@ -72,14 +74,22 @@ bool DataDocument::ChooseDataFile(Purpose purpose) {
 
 void DataDocument::SetJournal(SweepJournal* journal) {
   journal_ = journal;
-  if (journal_ != nullptr && fileChosen_) journal_->SetDataPath(path_.FullPath());
+  JournalFollowsPath();
+}
+
+void DataDocument::JournalFollowsPath() {
+  if (journal_ != nullptr) journal_->SetDataPath(fileChosen_ ? path_.FullPath() : std::string());
+}
+
+void DataDocument::DropJournal() {
+  if (journal_ != nullptr) journal_->Discard();
 }
 
 void DataDocument::AcceptChosenPath(const std::string& path, Purpose purpose) {
   path_.SetFromChosenPath(AbsolutePath(path));
-  if (journal_ != nullptr) journal_->SetDataPath(path_.FullPath());
-  path_.WriteDirectoryToProfile(host_);
   fileChosen_ = true;
+  JournalFollowsPath();
+  path_.WriteDirectoryToProfile(host_);
   // The count describes the data in memory: they stay when a file to write is chosen for them.
   if (purpose == Purpose::kReading || !current_ || current_->SeriesCount() == 0) dataBytes_ = 0;
   TitleChanged();
@@ -174,36 +184,85 @@ bool DataDocument::MayDiscardUnsavedData(Discarding reason) {
 }
 
 bool DataDocument::OfferJournalRecovery(const std::string& dataPath) {
+  if (WantsJournalRecovered(dataPath)) return RecoverJournal(dataPath);
+  KeepJournalAside(dataPath);
+  return false;
+}
+
+bool DataDocument::WantsJournalRecovered(const std::string& dataPath) {
   constexpr int kRecover = 0;
   constexpr int kKeepAside = 1;
+  if (::access(RecordingJournal::PathFor(dataPath).c_str(), F_OK) != 0) return false;
+  std::string question = "A recording into " + dataPath +
+                         " did not end: its journal holds the sweeps recorded since the last save.\n"
+                         "Recover them as unsaved data?";
+  if (current_ && current_->readOnly != 0)
+    question += "\nThe file, open read only, is then opened for modifying, so that they can be saved into it.";
+  return host_.AskChoice("Please confirm", question, {"Recover", "Keep it aside"}, kKeepAside) == kRecover;
+}
+
+bool DataDocument::RecoverJournal(const std::string& dataPath) {
   const std::string journal = RecordingJournal::PathFor(dataPath);
-  if (::access(journal.c_str(), F_OK) != 0) return false;
-  const std::string aside = RecordingJournal::AsidePathFor(journal);
-  const std::string question = "A recording into " + dataPath +
-                               " did not end: its journal holds the sweeps recorded since the last save.\n"
-                               "Recover them as unsaved data?";
-  const int answer = host_.AskChoice("Please confirm", question, {"Recover", "Keep it aside"}, kKeepAside);
+  DataFile file;
+  const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host_);
+  host_.WriteLine(report.Summary());
   bool recovered = false;
-  if (answer == kRecover) {
-    DataFile file;
-    const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host_);
-    host_.WriteLine(report.Summary());
-    if (report.sweepCount > 0) {
-      if (!current_) current_ = std::make_unique<DataFile>(file.sampleWidth);
-      while (file.SeriesCount() > 0) current_->AddSeries(file.TakeSeriesAt(0));
-      dataBytes_ = current_->DataBytes();
-      SetDataModified(true);
-      views_->DataTreeChanged();
-      views_->MainViewChanged();
-      recovered = true;
+  if (report.sweepCount > 0) {
+    if (!current_) current_ = std::make_unique<DataFile>(file.sampleWidth);
+    if (current_->readOnly != 0) {
+      current_->readOnly = 0;
+      ApplyStoringFor(false);
+      host_.WriteLine("The file is open for modifying: " + dataPath);
     }
+    {
+      const std::lock_guard<std::mutex> lock(dataLock_);
+      while (file.SeriesCount() > 0) current_->AddSeries(file.TakeSeriesAt(0));
+    }
+    dataBytes_ = current_->DataBytes();
+    SetDataModified(true);
+    views_->DataTreeChanged();
+    views_->MainViewChanged();
+    recovered = true;
   }
   // Kept aside after a recovery too: the next recording starts a fresh journal at the same place.
+  KeepJournalAside(dataPath);
+  return recovered;
+}
+
+void DataDocument::KeepJournalAside(const std::string& dataPath) {
+  const std::string journal = RecordingJournal::PathFor(dataPath);
+  if (::access(journal.c_str(), F_OK) != 0) return;
+  const std::string aside = RecordingJournal::AsidePathFor(journal);
   if (std::rename(journal.c_str(), aside.c_str()) == 0)
     host_.WriteLine("The journal is kept as " + aside);
   else
     host_.WriteLine("The journal " + journal + " could not be renamed: " + std::strerror(errno));
-  return recovered;
+}
+
+std::vector<std::string> DataDocument::DataFilesWithJournals() const {
+  namespace fs = std::filesystem;
+  constexpr std::string_view kSuffix = ".journal";
+  struct Found {
+    fs::file_time_type written;
+    std::string dataPath;
+  };
+  std::vector<Found> found;
+  const std::string& folder = path_.Directory();
+  std::error_code error;
+  if (folder.empty()) return {};
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= 1 + kSuffix.size() || name[0] != '.' || !name.ends_with(kSuffix)) continue;
+    std::error_code statError;
+    if (!entry->is_regular_file(statError)) continue;
+    const std::string dataPath = folder + "/" + name.substr(1, name.size() - 1 - kSuffix.size());
+    if (RecordingJournal::PathFor(dataPath) != folder + "/" + name) continue;
+    found.push_back({entry->last_write_time(statError), dataPath});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.written > b.written; });
+  std::vector<std::string> paths;
+  for (const Found& item : found) paths.push_back(item.dataPath);
+  return paths;
 }
 
 void DataDocument::NoteUnreadableFile(const std::string& path, const std::string& reason) {
@@ -234,6 +293,7 @@ void DataDocument::RestoreNaming(const Naming& naming) {
   fileChosen_ = naming.fileChosen;
   openedFromDisk_ = naming.openedFromDisk;
   dataBytes_ = naming.dataBytes;
+  JournalFollowsPath();
   path_.WriteDirectoryToProfile(host_);
   TitleChanged();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "data/SweepRouting.h"
 #include "data/document/DataFilePath.h"
@@ -109,8 +110,19 @@ class DataDocument {
 
   // A recording journal left beside dataPath by a recording that did not end: the user is asked whether its
   // series are recovered, appended to the data in memory as unsaved data exactly as recorded. Either way the
-  // journal is renamed aside, never deleted. True when series came back.
+  // journal is renamed aside, never deleted. True when series came back. A file open read only becomes
+  // modifiable when its sweeps come back, so that they can be saved into it.
   bool OfferJournalRecovery(const std::string& dataPath);
+  // The two halves of it: whether a journal is there and the user wants it back (asked "Please confirm");
+  // and the recovery itself, which keeps the journal aside afterwards as a decline does.
+  bool WantsJournalRecovered(const std::string& dataPath);
+  bool RecoverJournal(const std::string& dataPath);
+  void KeepJournalAside(const std::string& dataPath);
+  // The data files of the data folder beside which a recording left its journal, the latest journal first.
+  std::vector<std::string> DataFilesWithJournals() const;
+  // The data in memory were dropped on purpose (a new file or another one in their place, the window
+  // closed without them, all deleted): the journal of their sweeps goes.
+  void DropJournal();
 
   // Storing follows the file: off for a read-only file, else back to what the user had chosen.
   void ApplyStoringFor(bool readOnly);
@@ -127,6 +139,7 @@ class DataDocument {
 
  private:
   void TitleChanged() const;
+  void JournalFollowsPath();
 
   HostPort& host_;
   SettingsSets& settings_;

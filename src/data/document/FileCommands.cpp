@@ -1,5 +1,7 @@
 #include "data/document/FileCommands.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,7 @@ void FileCommands::NewFile() {
 }
 
 void FileCommands::StartEmptyFile() {
+  document_.DropJournal();
   document_.CurrentSlot() = std::make_unique<DataFile>();
   document_.Host().WriteLine("New file opened: " + document_.Path().FullPath());
   document_.SetOpenedFromDisk(false);
@@ -52,7 +55,6 @@ void FileCommands::OpenNamedFile(const std::string& path) {
 
 void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& before) {
   HostPort& host = document_.Host();
-  DocumentViews& views = document_.Views();
   const bool readOnly = mode == OpenMode::kReadOnly;
   const std::string path = document_.Path().FullPath();
   host.WriteLine((readOnly ? "Reading from file (read only): " : "Reading from file (modify): ") + path);
@@ -61,13 +63,15 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
   auto file = std::make_unique<DataFile>();
   int version = 0;
   std::string diagnosis;
-  const DataFile::LoadResult result = file->LoadFromPath(path, version, host, &diagnosis);
+  DataFileReadPlace place;
+  const DataFile::LoadResult result = file->LoadFromPath(path, version, host, &diagnosis, &place);
   if (result != DataFile::LoadResult::kRead) {
     host.Alert(result == DataFile::LoadResult::kCouldNotOpen ? "could not open file for input in OnFileOpen"
                                                              : "ERROR IN READING FILE");
     host.WriteLine(diagnosis);
-    if (result == DataFile::LoadResult::kCouldNotOpen) views.FileUnusable(path);
+    if (result == DataFile::LoadResult::kCouldNotOpen) document_.Views().FileUnusable(path);
     document_.NoteUnreadableFile(path, diagnosis);
+    if (result == DataFile::LoadResult::kReadFailed && OfferSalvage(std::move(file), place)) return;
     // What was there before stays, named as before: the title never shows a file that is not in memory.
     document_.RestoreNaming(before);
     if (document_.HoldsUnsavedData())
@@ -78,8 +82,17 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
     document_.RestoreNaming(before);
     return;
   }
+  InstallReadFile(std::move(file), readOnly);
+  // Sweeps recorded into this file after its last save, by a recording that did not end.
+  document_.OfferJournalRecovery(path);
+}
+
+void FileCommands::InstallReadFile(std::unique_ptr<DataFile> file, bool readOnly) {
+  HostPort& host = document_.Host();
+  DocumentViews& views = document_.Views();
   const bool wasStoring = document_.Settings().Current().storeOnFile != 0;
   file->readOnly = readOnly ? 1 : 0;
+  document_.DropJournal();
   document_.CurrentSlot() = std::move(file);
   document_.SetOpenedFromDisk(true);
   document_.SetDataModified(false);
@@ -90,9 +103,60 @@ void FileCommands::ReadChosenFile(OpenMode mode, const DataDocument::Naming& bef
   document_.PrintDataSize();
   views.DataTreeChanged();
   views.ActivateMainView();
-  views.FileUsed(path);
-  // Sweeps recorded into this file after its last save, by a recording that did not end.
-  if (!readOnly) document_.OfferJournalRecovery(path);
+  views.FileUsed(document_.Path().FullPath());
+}
+
+bool FileCommands::OfferSalvage(std::unique_ptr<DataFile> file, const DataFileReadPlace& place) {
+  constexpr int kOpen = 0;
+  constexpr int kCancel = 1;
+  const std::string name = document_.Path().FileName();
+  const int kept = file->KeepCompleteSeries(place);
+  if (kept == 0) return false;
+  const std::string question = name + " is damaged: " + std::to_string(kept) + " of " +
+                               std::to_string(place.seriesCount) +
+                               " series were read completely before the damage.\nOpen them read only?";
+  if (document_.Host().AskChoice("Please confirm", question, {"Open them read only", "Cancel"}, kCancel) != kOpen)
+    return false;
+  if (!document_.MayDiscardUnsavedData(DataDocument::Discarding::kForOpenedFile)) return false;
+  // Read only, so that no save replaces the damaged file by what came back of it.
+  InstallReadFile(std::move(file), true);
+  document_.Host().WriteLine(DataFile::SalvageLine(kept, place, name));
+  return true;
+}
+
+bool FileCommands::RecoverJournalsAtStartup() {
+  // Data already in memory (a file named on the command line) are not replaced; journals of other files
+  // are offered when those are opened.
+  const DataFile* current = document_.Current();
+  if (current != nullptr && current->SeriesCount() > 0) return false;
+  for (const std::string& dataPath : document_.DataFilesWithJournals()) {
+    if (!document_.WantsJournalRecovered(dataPath)) {
+      document_.KeepJournalAside(dataPath);
+      continue;
+    }
+    OpenForRecovery(dataPath);
+    if (document_.RecoverJournal(dataPath)) return true;
+  }
+  return false;
+}
+
+void FileCommands::OpenForRecovery(const std::string& dataPath) {
+  HostPort& host = document_.Host();
+  document_.AcceptChosenPath(dataPath, DataDocument::Purpose::kReading);
+  if (::access(dataPath.c_str(), F_OK) == 0) {
+    host.WriteLine("Reading from file (modify): " + dataPath);
+    auto file = std::make_unique<DataFile>();
+    int version = 0;
+    std::string diagnosis;
+    if (file->LoadFromPath(dataPath, version, host, &diagnosis) == DataFile::LoadResult::kRead) {
+      InstallReadFile(std::move(file), false);
+      return;
+    }
+    host.WriteLine(diagnosis);
+    // The recovered sweeps go into an empty file of that name, whose first save asks before replacing it.
+    document_.NoteUnreadableFile(dataPath, diagnosis);
+  }
+  StartEmptyFile();
 }
 
 void FileCommands::SaveUpdate() {
@@ -179,6 +243,7 @@ FileCommands::Deleted FileCommands::DeleteAll() {
   } else if (!host.Confirm("Really delete series?")) {
     return Deleted::kNothing;
   }
+  document_.DropJournal();
   document_.CurrentSlot().reset();
   document_.SetDataBytes(0);
   document_.SetDataModified(false);
@@ -233,5 +298,8 @@ void FileCommands::SaveAfterSeries() { document_.SaveUpdate(); }
 bool FileCommands::CloseDocument() {
   if (!guard_.Allows()) return true;
   document_.SaveUpdate();
-  return document_.MayDiscardUnsavedData(DataDocument::Discarding::kClosing);
+  if (!document_.MayDiscardUnsavedData(DataDocument::Discarding::kClosing)) return false;
+  // Saved or given up: a clean exit leaves no journal behind.
+  document_.DropJournal();
+  return true;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "data/DataFileReadPlace.h"
 #include "data/document/AcquisitionGuard.h"
 #include "data/document/DataDocument.h"
+
+class DataFile;
 
 // The File menu's commands on the data document and the deletion from the data tree. Every command starts
 // with the acquisition guard; the saves that other parts ask for (after a series) do not.
@@ -38,6 +42,11 @@ class FileCommands {
   // file results.
   bool AskForDataFile();
 
+  // Start-up: the journals recordings left in the data folder are offered in turn, the latest first, until
+  // one is recovered: its data file is opened (modify) when it is there, and the recovered series are
+  // appended as unsaved data. True when series came back (the document then has its data file).
+  bool RecoverJournalsAtStartup();
+
   // Message 1046, at the end of a series: the save (update) while the recording thread waits for it.
   void SaveAfterSeries();
   // The main window is about to close: the save (update). False when data that are on no disk would be lost
@@ -50,6 +59,12 @@ class FileCommands {
   void ReadChosenFile(OpenMode mode, const DataDocument::Naming& before);
   // An empty, writable data file under the chosen name.
   void StartEmptyFile();
+  // Makes a file just read the current data file.
+  void InstallReadFile(std::unique_ptr<DataFile> file, bool readOnly);
+  // A file that failed to read: the series read completely before the damage are offered, read only.
+  bool OfferSalvage(std::unique_ptr<DataFile> file, const DataFileReadPlace& place);
+  // The data file a journal goes with, for its recovery at start-up.
+  void OpenForRecovery(const std::string& dataPath);
   Deleted DeleteAll();
   Deleted DeleteSeries(int seriesIndex);
   Deleted DeleteSweep(int seriesIndex, int sweepIndex);

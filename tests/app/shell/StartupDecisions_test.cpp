@@ -343,6 +343,32 @@ TEST(FirstDrawing, ModeTextsAndStoreOnFileWithoutADataFile) {
   EXPECT_EQ(settings.storeOnFile, 1);
 }
 
+// The journals are offered before the data-file question; recovered data have their file, so it is not asked.
+TEST(FirstDrawing, RecoveredJournalsTakeThePlaceOfTheDataFileQuestion) {
+  for (const bool recovered : {false, true}) {
+    FakeHost host;
+    InterfaceChoice choice;
+    choice.interfaceOn = true;
+    SettingsRecord settings;
+    settings.storeOnFile = 1;
+    std::vector<std::string> steps;
+    FirstDrawing::Steps hooks;
+    hooks.recoverJournals = [&] {
+      steps.push_back("journals");
+      return recovered;
+    };
+    hooks.askForDataFile = [&] {
+      steps.push_back("data file");
+      return true;
+    };
+    FirstDrawing::Run(host, choice, settings, hooks);
+    const std::vector<std::string> expected =
+        recovered ? std::vector<std::string>{"journals"} : std::vector<std::string>{"journals", "data file"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(settings.storeOnFile, 1);
+  }
+}
+
 TEST(QuarbelCore, DataFilesToOpenAreNamedByAbsolutePaths) {
   FakeHost host;
   QuarbelCore core(host);
