@@ -11,7 +11,8 @@ jobs="$(nproc)"
 
 bash scripts/setup.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUARBEL_FUZZ=ON -DQUARBEL_BUILD_UI=OFF -DQUARBEL_BUILD_TESTS=OFF -DQUARBEL_BUILD_BENCH=OFF >/dev/null
+  -DQUARBEL_FUZZ=ON -DQUARBEL_BUILD_UI=OFF -DQUARBEL_BUILD_TESTS=OFF -DQUARBEL_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${QUARBEL_FUZZ_FLAGS:--O2 -g -DNDEBUG}" >/dev/null
 cmake --build "$build_dir" --target quarbel_fuzz --parallel "$jobs"
 
 seeds="$build_dir/fuzz-seeds"

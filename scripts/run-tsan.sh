@@ -8,7 +8,9 @@ build_dir=build-tsan
 threaded_tests=(acq_tests simcell_tests app_mainview_tests analysis_tests app_control_tests data_document_tests hw_alsa_tests hw_nidaq_tests
   hw_nidaqmx_tests hw_itc_tests)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARBEL_SANITIZE_THREAD=ON \
-  -DQUARBEL_BUILD_UI=OFF -DQUARBEL_BUILD_BENCH=OFF -DQUARBEL_WERROR="${QUARBEL_WERROR:-OFF}" >/dev/null
+  -DQUARBEL_BUILD_UI=OFF -DQUARBEL_BUILD_BENCH=OFF -DQUARBEL_WERROR="${QUARBEL_WERROR:-OFF}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${QUARBEL_TSAN_FLAGS:--O2 -g -DNDEBUG}" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="${QUARBEL_TSAN_FLAGS:--O2 -g -DNDEBUG}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${threaded_tests[@]}"
 if ! "$build_dir/tests/acq/acq_tests" --gtest_list_tests >/dev/null 2>&1; then
   echo "ThreadSanitizer's runtime does not start on this machine; the threaded tests ran without it above."
