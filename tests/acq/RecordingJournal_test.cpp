@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -101,6 +102,9 @@ class KilledRecordingHost : public FakeHost {
  public:
   KilledRecordingHost(int pipe, int sweeps, std::unique_ptr<DataFile>& current, std::string savePath)
       : pipe_(pipe), sweeps_(sweeps), current_(current), savePath_(std::move(savePath)) {}
+  // The journal's writer is asynchronous, so on a loaded machine it may be more than one sweep behind the
+  // recording; the kill comes once it has caught up with the sweeps stored.
+  void SetCaughtUp(std::function<void()> caughtUp) { caughtUp_ = std::move(caughtUp); }
   double MonotonicSeconds() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
@@ -110,6 +114,7 @@ class KilledRecordingHost : public FakeHost {
     if (id != kMsgNewReadings || ++asked_ <= sweeps_) return;
     std::string reason;
     if (current_) current_->SaveToPath(savePath_, *this, reason);
+    if (caughtUp_) caughtUp_();
     const char byte = 1;
     if (::write(pipe_, &byte, 1) != 1) ::_exit(3);
     for (;;) ::pause();
@@ -118,6 +123,7 @@ class KilledRecordingHost : public FakeHost {
  private:
   int pipe_;
   int sweeps_;
+  std::function<void()> caughtUp_;
   int asked_ = 0;
   std::unique_ptr<DataFile>& current_;
   std::string savePath_;
@@ -133,6 +139,7 @@ class KilledRecordingHost : public FakeHost {
   RecordingRig rig(host, [&] { return &settings; });
   rig.ConnectDataFiles(current, unsaved, nullptr);
   rig.Journal().SetDataPath(dataPath);
+  host.SetCaughtUp([&rig] { rig.Journal().Flush(); });
   auto& list = rig.Stimulation().list;
   list = std::make_unique<QrStimulation>();
   list->name = "Killed";
