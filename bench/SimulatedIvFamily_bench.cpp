@@ -139,19 +139,24 @@ class IvFamily {
   }
 
   int Sweeps() const { return static_cast<int>(commands_.size()); }
+  int SamplesPerSweep() const { return points_; }
   double SweepDurationS() const { return static_cast<double>(points_) * dtS_; }
   const SettingsRecord& Settings() const { return settings_; }
   Model& GetModel() { return model_; }
 
   // The whole family; false when a sweep could not be prepared. Adds the allocations made while the samples
   // were computed, and those of the preparations (the leak formula is compiled, the vectors take their size).
-  bool Run(long long& sampleAllocations, double& sink, long long* preparationAllocations = nullptr) {
+  bool Run(long long& sampleAllocations, double& sink, long long* preparationAllocations = nullptr,
+           long long* evaluations = nullptr) {
     for (const std::vector<double>& command : commands_) {
       const long long start = allocations.load(std::memory_order_relaxed);
       if (!simulator_.PrepareSweep(command.data(), points_, dtS_, kHoldingMv, equilibrationS_, sweep_)) return false;
       const long long before = allocations.load(std::memory_order_relaxed);
       if (preparationAllocations) *preparationAllocations += before - start;
-      for (int i = 0; i < points_; ++i) sink += simulator_.ComputeSample(i).currentPa;
+      for (int i = 0; i < points_; ++i) {
+        sink += simulator_.ComputeSample(i).currentPa;
+        if (evaluations) *evaluations += simulator_.Integration().LastStatistics().evaluations;
+      }
       sampleAllocations += allocations.load(std::memory_order_relaxed) - before;
     }
     return true;
@@ -218,9 +223,10 @@ void Computation(benchmark::State& run, Variant variant) {
   IvFamily family(variant);
   long long sampleAllocations = 0;
   long long preparationAllocations = 0;
+  long long evaluations = 0;
   double sink = 0.0;
   for (auto _ : run) {
-    if (!family.Run(sampleAllocations, sink, &preparationAllocations)) {
+    if (!family.Run(sampleAllocations, sink, &preparationAllocations, &evaluations)) {
       run.SkipWithError("sweep not prepared");
       return;
     }
@@ -230,6 +236,8 @@ void Computation(benchmark::State& run, Variant variant) {
   const double sweeps = static_cast<double>(run.iterations() * family.Sweeps());
   run.counters["allocs/sweep"] = static_cast<double>(sampleAllocations) / sweeps;
   run.counters["prepare_allocs/sweep"] = static_cast<double>(preparationAllocations) / sweeps;
+  // Right-hand sides (or kept linear steps) per sample: what the integration costs apart from each one's price.
+  run.counters["evaluations/sample"] = static_cast<double>(evaluations) / (sweeps * family.SamplesPerSweep());
 }
 
 // A scratch folder with the settings files the tool reads, removed at the end.

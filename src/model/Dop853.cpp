@@ -115,6 +115,7 @@ void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeo
 void Dop853::SetDimension(int dimension) {
   static_assert(sizeof(Lanes) == kLanes * sizeof(double));
   if (dimension < 0) dimension = 0;
+  endKnown_ = false;
   if (dimension == dimension_) return;
   dimension_ = dimension;
   width_ = (dimension + kLanes - 1) / kLanes * kLanes;
@@ -279,6 +280,7 @@ Dop853::Outcome Dop853::IntegrateLinear(const double* matrix, double tStart, dou
   }
   // Made at the first linear interval of a dimension, kept for the others.
   PrepareLinearSteps();
+  endKnown_ = false;
   LinearMatrix& steps = LinearMatrixFor(matrix);
   statistics_ = Statistics{};
   std::copy(y, y + n, y_.begin());

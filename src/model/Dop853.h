@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Explicit Runge-Kutta method of order 8 with embedded error estimators of orders 5 and 3 (Dormand and
@@ -34,6 +35,14 @@ class Dop853 {
   template <typename RightHandSide>
   Outcome Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep, double tolerance,
                     int retryLimit);
+  // As Integrate, for an interval that continues the previous one with the same right-hand side: when tStart
+  // and y are exactly where the previous interval ended, the derivative evaluated there at its end is the
+  // first stage, and f is not evaluated again at the same point. f must be a function of t and y alone.
+  template <typename RightHandSide>
+  Outcome IntegrateContinued(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep,
+                             double tolerance, int retryLimit);
+  // The next IntegrateContinued evaluates its first stage (after a new right-hand side).
+  void ForgetEnd() { endKnown_ = false; }
 
   // As Integrate for dy/dt = matrix y, the matrix (Dimension() rows of Dimension() values; row i gives
   // dy_i/dt) fixed over the interval. Such a step is linear in y: the solution and both error estimates of a
@@ -116,6 +125,9 @@ class Dop853 {
   std::vector<LinearMatrix> linearMatrices_;
   std::uint64_t linearUses_ = 0;
   Statistics statistics_;
+  // Stage(0) holds the derivative at (endTime_, y_), the end of the last interval integrated by Integrate.
+  bool endKnown_ = false;
+  double endTime_ = 0.0;
 };
 
 template <typename RightHandSide>
@@ -131,17 +143,35 @@ double Dop853::TrialStep(RightHandSide& f, double t, double h, double tolerance)
 template <typename RightHandSide>
 Dop853::Outcome Dop853::Integrate(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep,
                                   double tolerance, int retryLimit) {
+  endKnown_ = false;
+  return IntegrateContinued(f, tStart, tEnd, y, firstStep, tolerance, retryLimit);
+}
+
+template <typename RightHandSide>
+Dop853::Outcome Dop853::IntegrateContinued(RightHandSide&& f, double tStart, double tEnd, double* y, double firstStep,
+                                           double tolerance, int retryLimit) {
   statistics_ = Statistics{};
-  std::copy(y, y + dimension_, y_.begin());
-  f(tStart, static_cast<const double*>(y_.data()), Stage(0));
-  statistics_.evaluations = 1;
-  return Run([&](double t, double h) { return TrialStep(f, t, h, tolerance); },
-             [&](double t) {
-               // The derivative at the end of an accepted step is the first stage of the next one.
-               f(t, static_cast<const double*>(yNew_.data()), Stage(0));
-               ++statistics_.evaluations;
-             },
-             tStart, tEnd, y, firstStep, retryLimit);
+  const bool continues = endKnown_ && tStart == endTime_ &&
+                         std::memcmp(y, y_.data(), static_cast<std::size_t>(dimension_) * sizeof(double)) == 0;
+  endKnown_ = false;
+  if (!continues) {
+    std::copy(y, y + dimension_, y_.begin());
+    f(tStart, static_cast<const double*>(y_.data()), Stage(0));
+    statistics_.evaluations = 1;
+  }
+  const Outcome outcome = Run([&](double t, double h) { return TrialStep(f, t, h, tolerance); },
+                              [&](double t) {
+                                // The derivative at the end of an accepted step is the first stage of the next
+                                // one.
+                                f(t, static_cast<const double*>(yNew_.data()), Stage(0));
+                                ++statistics_.evaluations;
+                              },
+                              tStart, tEnd, y, firstStep, retryLimit);
+  if (outcome == Outcome::Reached) {
+    endKnown_ = true;
+    endTime_ = tEnd;
+  }
+  return outcome;
 }
 
 template <typename Trial, typename Accepted>

@@ -62,6 +62,8 @@ void IntegrationJob::SetUpJob(double totalS, double dtS, StimulusFunction stimul
   stimulus_ = stimulus;
   dimension_ = dimension;
   integrator_.SetDimension(dimension);
+  integrator_.ForgetEnd();
+  commandConstant_ = false;
   latest_ = CircuitOutputs{};
   for (int i = 0; i < kRecentSamples; ++i) {
     recentIndex_[i] = -1;
@@ -99,6 +101,9 @@ bool IntegrationJob::PrepareCircuit(double totalS, double dtS, StimulusFunction 
   channelCount_ = channelCount;
   rsMOhm_ = rsMOhm;
   cmPf_ = cmPf;
+  // The products every evaluation divides by, as it would form them.
+  membraneTauS_ = rsMOhm * cmPf * 1e-6;
+  cmF_ = cmPf * 1e-12;
   CompileLeak(leakText);
   const int clusters = kinetics_.GetModel().ClusterCount();
   if (clusters < 1) {
@@ -148,8 +153,8 @@ void IntegrationJob::CircuitDerivatives(double t, const double* y, double* dydt)
   const double channel = kinetics_.DerivativesAndCurrent(y, dydt);
   const double leak = LeakCurrent(vm);
   const double membrane = channel * channelCount_ * 1e-9 + leak * 1e-9;
-  const double command = stimulus_.At(t);
-  dydt[clusters] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
+  const double command = commandConstant_ ? commandMv_ : stimulus_.At(t);
+  dydt[clusters] = (command - vm) / membraneTauS_ - membrane / cmF_;
   latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
   latest_.membraneCurrentPa = membrane * 1e9;
   latest_.membraneVoltageMv = vm;
@@ -174,8 +179,8 @@ void IntegrationJob::StochasticCircuitDerivatives(double t, const double* y, dou
   const double leak = LeakCurrent(vm, leakUsesVariables_);
   const double channel = StochasticChannelCurrent(t, vm);
   const double membrane = channel * 1e-9 + leak * 1e-9;
-  const double command = stimulus_.At(t);
-  dydt[0] = (command - vm) / (rsMOhm_ * cmPf_ * 1e-6) - membrane / (cmPf_ * 1e-12);
+  const double command = commandConstant_ ? commandMv_ : stimulus_.At(t);
+  dydt[0] = (command - vm) / membraneTauS_ - membrane / cmF_;
   latest_.amplifierCurrentPa = (command - vm) / rsMOhm_ * 1000.0;
   latest_.membraneCurrentPa = membrane * 1e9;
   latest_.membraneVoltageMv = vm;
@@ -219,12 +224,16 @@ bool IntegrationJob::IntegrateStepWithCircuit(double* y, CircuitOutputs& outputs
     return false;
   }
   if (mode_ != Mode::Circuit && mode_ != Mode::StochasticCircuit) return false;
+  // Within an interval at a constant command every evaluation would read the same value from the stimulus.
+  commandConstant_ = stimulus_.ConstantOver(timeS_, timeS_ + dtS_, commandMv_);
+  // Both right-hand sides are functions of t and y alone within a job (the stochastic current of a sample is
+  // kept once drawn), so an interval starts from the derivative its predecessor ended with.
   if (mode_ == Mode::Circuit) {
-    lastOutcome_ = integrator_.Integrate(
+    lastOutcome_ = integrator_.IntegrateContinued(
         [this](double t, const double* values, double* dydt) { CircuitDerivatives(t, values, dydt); }, timeS_,
         timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
   } else {
-    lastOutcome_ = integrator_.Integrate(
+    lastOutcome_ = integrator_.IntegrateContinued(
         [this](double t, const double* values, double* dydt) { StochasticCircuitDerivatives(t, values, dydt); }, timeS_,
         timeS_ + dtS_, y, dtS_ / 10, tolerance_, retryLimit_);
   }

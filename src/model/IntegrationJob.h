@@ -96,6 +96,11 @@ class IntegrationJob {
   int channelCount_ = 1;
   double rsMOhm_ = 0.0;
   double cmPf_ = 0.0;
+  double membraneTauS_ = 0.0;  // Rs Cm
+  double cmF_ = 0.0;
+  // The command over the present interval when it is the same at every time in it.
+  bool commandConstant_ = false;
+  double commandMv_ = 0.0;
   Formula leak_;
   bool leakMessageShown_ = false;
   bool leakUsesVariables_ = false;

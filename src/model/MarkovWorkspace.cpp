@@ -90,10 +90,67 @@ bool Invert(double* matrix, int m, double* scratch) {
   return Conditioned(normA1, normAInf, normInverse1, normInverseInf);
 }
 
+// The norms of a matrix and of its inverse, and their check, for the closed forms below.
+template <int M>
+bool ConditionedPair(const double* matrix, const double* inverse) {
+  constexpr int m = M;
+  double normA1 = 0.0;
+  double normAInf = 0.0;
+  double normInverse1 = 0.0;
+  double normInverseInf = 0.0;
+#pragma GCC unroll 8
+  for (int j = 0; j < m; ++j) {
+    double rowA = 0.0;
+    double rowInverse = 0.0;
+    double columnA = 0.0;
+    double columnInverse = 0.0;
+#pragma GCC unroll 8
+    for (int i = 0; i < m; ++i) {
+      rowA += std::fabs(matrix[j * m + i]);
+      rowInverse += std::fabs(inverse[j * m + i]);
+      columnA += std::fabs(matrix[i * m + j]);
+      columnInverse += std::fabs(inverse[i * m + j]);
+    }
+    normAInf = std::max(normAInf, rowA);
+    normInverseInf = std::max(normInverseInf, rowInverse);
+    normA1 = std::max(normA1, columnA);
+    normInverse1 = std::max(normInverse1, columnInverse);
+  }
+  return Conditioned(normA1, normAInf, normInverse1, normInverseInf);
+}
+
+// 3 x 3 by its cofactors: no pivot to choose and no branch, about a third of the elimination's work; the same
+// inverse to rounding, and refused on the same condition.
+bool InvertByCofactors(double* matrix) {
+  const double* a = matrix;
+  bool finite = true;
+#pragma GCC unroll 9
+  for (int i = 0; i < 9; ++i) finite = finite && std::isfinite(a[i]);
+  if (!finite) return false;
+  double inverse[9];
+  inverse[0] = a[4] * a[8] - a[5] * a[7];
+  inverse[3] = a[5] * a[6] - a[3] * a[8];
+  inverse[6] = a[3] * a[7] - a[4] * a[6];
+  const double determinant = a[0] * inverse[0] + a[1] * inverse[3] + a[2] * inverse[6];
+  if (!(determinant != 0.0) || !std::isfinite(determinant)) return false;
+  inverse[1] = a[2] * a[7] - a[1] * a[8];
+  inverse[4] = a[0] * a[8] - a[2] * a[6];
+  inverse[7] = a[1] * a[6] - a[0] * a[7];
+  inverse[2] = a[1] * a[5] - a[2] * a[4];
+  inverse[5] = a[2] * a[3] - a[0] * a[5];
+  inverse[8] = a[0] * a[4] - a[1] * a[3];
+  const double scale = 1.0 / determinant;
+  for (double& value : inverse) value *= scale;
+  if (!ConditionedPair<3>(matrix, inverse)) return false;
+  std::copy(inverse, inverse + 9, matrix);
+  return true;
+}
+
 // The same for a size fixed at compile time (the clusters of fast-equilibrium states have a few states):
 // every loop has a fixed length, so the compiler lays them out in full and keeps [A | I] in registers.
 template <int M>
 bool InvertFixed(double* matrix) {
+  if constexpr (M == 3) return InvertByCofactors(matrix);
   constexpr int kWidth = 2 * M;
   double a[M][kWidth];
   double normA1 = 0.0;

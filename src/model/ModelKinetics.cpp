@@ -10,6 +10,54 @@ namespace {
 // kT/e in mV: ln of the rate ratio over 1 mV times this is the charge in elementary charges.
 constexpr double kThermalVoltageMv = 25.0;
 constexpr double kNegligibleCharge = 1e-100;
+// Clusters up to this count take the derivative from Q's rows as they stand, two clusters at a time; above
+// it the transitions are fewer than the entries of Q.
+constexpr int kDenseClusters = 16;
+
+// Two values at once; the arithmetic of each lane is the scalar one.
+using Lanes = double __attribute__((vector_size(16)));
+Lanes Load(const double* values) {
+  Lanes lanes;
+  __builtin_memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
+
+// dy_c/dt = sum over d of y_d q[d][c], by ascending d, minus y_c out_c, for n clusters (N when fixed at compile
+// time, so that the loops are laid out in full); q has rows of `width` values.
+template <int N>
+void DerivativesFromRows(int runtimeN, const double* q, std::size_t width, const double* out, const double* y,
+                         double* dydt) {
+  const int n = N > 0 ? N : runtimeN;
+  int c = 0;
+#pragma GCC unroll 8
+  for (; c + 1 < n; c += 2) {
+    Lanes inflow = {0.0, 0.0};
+#pragma GCC unroll 16
+    for (int d = 0; d < n; ++d) inflow += y[d] * Load(q + static_cast<std::size_t>(d) * width + c);
+    Store(dydt + c, inflow - Load(y + c) * Load(out + c));
+  }
+  if (c < n) {
+    double inflow = 0.0;
+#pragma GCC unroll 16
+    for (int d = 0; d < n; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * width + c];
+    dydt[c] = inflow - y[c] * out[c];
+  }
+}
+
+// out_c = sum of row c of q by ascending column.
+template <int N>
+void RowSums(int runtimeN, const double* q, std::size_t width, double* out) {
+  const int n = N > 0 ? N : runtimeN;
+#pragma GCC unroll 16
+  for (int c = 0; c < n; ++c) {
+    const double* row = q + static_cast<std::size_t>(c) * width;
+    double sum = 0.0;
+#pragma GCC unroll 16
+    for (int d = 0; d < n; ++d) sum += row[d];
+    out[c] = sum;
+  }
+}
 }  // namespace
 
 ModelKinetics::ModelKinetics(Model& model, HostPort& host)
@@ -88,14 +136,15 @@ void ModelKinetics::BuildClusterTables() {
   betweenRates_.clear();
   if (singleStateClusters_) return;
   // For each cluster of several states, the places in stateRates_ of the rates among its members, row by row
-  // as its workspace takes them (the diagonal has none).
+  // as its workspace takes them (the diagonal's places hold the 0 of the state's diagonal, which no transition
+  // writes, as do those of the inactive transitions).
   for (int c = 0; c < clusterCount_; ++c) {
     withinStart_[static_cast<std::size_t>(c)] = static_cast<int>(withinCluster_.size());
     const Cluster& cluster = model_.ClusterAt(c);
     if (cluster.memberCount < 2) continue;
     for (int a = 0; a < cluster.memberCount; ++a)
       for (int b = 0; b < cluster.memberCount; ++b)
-        withinCluster_.push_back(a == b ? kNoRate : Index(cluster.members[a], cluster.members[b]));
+        withinCluster_.push_back(Index(cluster.members[a], cluster.members[b]));
   }
   withinStart_[static_cast<std::size_t>(clusterCount_)] = static_cast<int>(withinCluster_.size());
   // For each pair of clusters and each member of the first, the rates of its transitions into the second in
@@ -154,6 +203,22 @@ void ModelKinetics::CompactRates() {
 }
 
 void ModelKinetics::SumOutgoingRates() {
+  if (clusterCount_ <= kDenseClusters) {
+    // The rows of Q hold 0 wherever there is no transition: the sums are those over the transitions.
+    const auto width = static_cast<std::size_t>(qWidth_);
+    switch (clusterCount_) {
+      case 4:
+        return RowSums<4>(clusterCount_, qFrom_.data(), width, qOut_.data());
+      case 5:
+        return RowSums<5>(clusterCount_, qFrom_.data(), width, qOut_.data());
+      case 6:
+        return RowSums<6>(clusterCount_, qFrom_.data(), width, qOut_.data());
+      case 8:
+        return RowSums<8>(clusterCount_, qFrom_.data(), width, qOut_.data());
+      default:
+        return RowSums<0>(clusterCount_, qFrom_.data(), width, qOut_.data());
+    }
+  }
   const double* q = qFrom_.data();
   const std::size_t* place = outgoing_.data();
   const int* end = outgoingStart_.data() + 1;
@@ -187,10 +252,11 @@ void ModelKinetics::ComputeAt(double voltageMv) {
     published_ = false;
     return;
   }
-  for (int s = 0; s < stateCount_; ++s)
-    model_.SetStateValues(s, stateCurrent_[static_cast<std::size_t>(s)], stateSigma_[static_cast<std::size_t>(s)]);
+  // The equilibria and Q work from this object's own state values; the model's copies follow in
+  // PublishValues.
   ComputeClusterEquilibria();
   if (clusterCount_ > 1) ComputeClusterRates();
+  published_ = false;
 }
 
 void ModelKinetics::PublishValues() {
@@ -199,7 +265,8 @@ void ModelKinetics::PublishValues() {
   if (singleStateClusters_) ScatterRates();
   for (int s = 0; s < stateCount_; ++s)
     model_.SetStateValues(s, stateCurrent_[static_cast<std::size_t>(s)], stateSigma_[static_cast<std::size_t>(s)]);
-  ComputeClusterEquilibria();
+  // Clusters of several states have theirs from the computation.
+  if (singleStateClusters_) ComputeClusterEquilibria();
   FillRateMatrix();
 }
 
@@ -236,7 +303,7 @@ void ModelKinetics::ComputeClusterEquilibria() {
     double* rates = workspace.Rates();
     const std::size_t* place = withinCluster_.data() + withinStart_[static_cast<std::size_t>(c)];
     const double* stateRates = stateRates_.data();
-    for (int i = 0; i < count * count; ++i) rates[i] = place[i] == kNoRate ? 0.0 : stateRates[place[i]];
+    for (int i = 0; i < count * count; ++i) rates[i] = stateRates[place[i]];
     workspace.SolveSteadyState(cluster.equilibrium.data());
     double current = 0.0;
     double sigma = 0.0;
@@ -473,6 +540,13 @@ double ModelKinetics::DerivativesAndCurrent(const double* y, double* dydt) {
     ClusterDerivatives(y, dydt);
     return OccupancyCurrent(y);
   }
+  if (clusterCount_ <= kDenseClusters) {
+    RowDerivatives(y, dydt);
+    const double* current = stateCurrent_.data();
+    double channel = 0.0;
+    for (int c = 0; c < clusterCount_; ++c) channel += y[c] * current[c];
+    return (channel + 0.0) / model_.CurrentDivisor();
+  }
   const double* q = qFrom_.data();
   const double* out = qOut_.data();
   const double* current = stateCurrent_.data();
@@ -501,9 +575,40 @@ const double* ModelKinetics::GeneratorMatrix() {
   return generator_.data();
 }
 
+void ModelKinetics::RowDerivatives(const double* y, double* dydt) const {
+  // Q's rows hold 0 on the diagonal and for every missing transition: their terms are exact zeros, and the
+  // others are summed by ascending source cluster, as the sums over the transitions take them.
+  const int n = clusterCount_;
+  const auto width = static_cast<std::size_t>(qWidth_);
+  const double* q = qFrom_.data();
+  const double* out = qOut_.data();
+  switch (n) {
+    case 2:
+      return DerivativesFromRows<2>(n, q, width, out, y, dydt);
+    case 3:
+      return DerivativesFromRows<3>(n, q, width, out, y, dydt);
+    case 4:
+      return DerivativesFromRows<4>(n, q, width, out, y, dydt);
+    case 5:
+      return DerivativesFromRows<5>(n, q, width, out, y, dydt);
+    case 6:
+      return DerivativesFromRows<6>(n, q, width, out, y, dydt);
+    case 7:
+      return DerivativesFromRows<7>(n, q, width, out, y, dydt);
+    case 8:
+      return DerivativesFromRows<8>(n, q, width, out, y, dydt);
+    default:
+      return DerivativesFromRows<0>(n, q, width, out, y, dydt);
+  }
+}
+
 void ModelKinetics::ClusterDerivatives(const double* y, double* dydt) const {
   const int n = clusterCount_;
   const double* out = qOut_.data();
+  if (n <= kDenseClusters) {
+    RowDerivatives(y, dydt);
+    return;
+  }
   if (!singleStateClusters_) {
     for (int c = 0; c < n; ++c) {
       const double* q = qFrom_.data();

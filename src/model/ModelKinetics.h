@@ -103,7 +103,6 @@ class ModelKinetics {
     int start;
     int end;
   };
-  static constexpr std::size_t kNoRate = static_cast<std::size_t>(-1);
   struct Flow {
     int from;
     std::size_t q;  // the rate's place in qFrom_
@@ -133,6 +132,8 @@ class ModelKinetics {
   void SolveClusterSteadyState();
   void ComputeChargeMatrix(double voltageMv);
   double GatingCurrent(const double* stateProbabilities) const;
+  // ClusterDerivatives from the rows of Q, for a few clusters.
+  void RowDerivatives(const double* y, double* dydt) const;
   void StateProbabilities(const double* clusterProbabilities, double* stateProbabilities) const;
 
   Model& model_;
