@@ -126,9 +126,7 @@ bool IntegrationJob::PrepareStochasticWithCircuit(double totalS, double dtS, Sti
   return true;
 }
 
-double IntegrationJob::LeakCurrent(double membraneVoltageMv, bool setVariables) {
-  // A function of the voltage alone (and of the variables at it): the same voltage gives the same value.
-  if (leakKnown_ && (leakConstant_ || membraneVoltageMv == leakVoltageMv_)) return leakPa_;
+double IntegrationJob::EvaluateLeak(double membraneVoltageMv, bool setVariables) {
   if (setVariables) kinetics_.SetVariablesOnly(membraneVoltageMv);
   const Model& model = kinetics_.GetModel();
   leakPa_ = leak_.Evaluate(model.FormulaContext(membraneVoltageMv / model.RateVoltageDivisor()));

@@ -70,7 +70,12 @@ class IntegrationJob {
   void SetUpJob(double totalS, double dtS, StimulusFunction stimulus, Mode mode, int dimension);
   // The leak needs the model's variables at the voltage: after the kinetics have been set to it, or with
   // setVariables.
-  double LeakCurrent(double membraneVoltageMv, bool setVariables = false);
+  double LeakCurrent(double membraneVoltageMv, bool setVariables = false) {
+    // A function of the voltage alone (and of the variables at it): the same voltage gives the same value.
+    if (leakKnown_ && (leakConstant_ || membraneVoltageMv == leakVoltageMv_)) return leakPa_;
+    return EvaluateLeak(membraneVoltageMv, setVariables);
+  }
+  double EvaluateLeak(double membraneVoltageMv, bool setVariables);
   double StochasticChannelCurrent(double timeS, double membraneVoltageMv);
 
   void PlainDerivatives(double t, const double* y, double* dydt);

@@ -278,8 +278,9 @@ bool VoltageProgram::Matches(const Model& model) const {
 void VoltageProgram::Evaluate(double voltageMv) {
   double* r = registers_.data();
   r[kVoltageNode] = voltageMv;
-  r[kRateArgumentNode] = voltageMv / rateDivisor_;
-  r[kStateArgumentNode] = voltageMv / stateDivisor_;
+  // A divisor of 1 (the usual one) gives the voltage itself.
+  r[kRateArgumentNode] = rateDivisor_ == 1.0 ? voltageMv : voltageMv / rateDivisor_;
+  r[kStateArgumentNode] = stateDivisor_ == 1.0 ? voltageMv : voltageMv / stateDivisor_;
   code_.front().handler(code_.data(), r);
   for (const Output& output : varyingOutputs_) *output.destination = r[output.node];
 }
