@@ -149,4 +149,48 @@ TEST(Dop853, IntervalNeedingMoreThanTheStepBoundIsLeftUnchanged) {
   EXPECT_EQ(integrator.LastStatistics().acceptedSteps, Dop853::kMaxSteps);
 }
 
+TEST(Dop853, ContinuedIntervalsGiveTheSameValuesWithOneEvaluationLessEach) {
+  const double omega = 2 * M_PI * 10.0;
+  const double dt = 1e-3;
+  int evaluations = 0;
+  const RightHandSide counted = [&](double t, const double* y, double* dydt) {
+    ++evaluations;
+    Oscillator(omega)(t, y, dydt);
+  };
+  Dop853 plain;
+  Dop853 continued;
+  plain.SetDimension(2);
+  continued.SetDimension(2);
+  std::vector<double> yPlain = {1.0, 0.0};
+  std::vector<double> yContinued = yPlain;
+  for (int i = 0; i < 50; ++i) {
+    // Halfway the caller sets the vector itself: that interval starts with an evaluation of its own.
+    if (i == 25) {
+      yPlain[1] += 1.0;
+      yContinued[1] += 1.0;
+    }
+    ASSERT_EQ(plain.Integrate(counted, i * dt, (i + 1) * dt, yPlain.data(), dt / 10, 1e-10, kDefaultRetryLimit),
+              Dop853::Outcome::Reached);
+    const int plainEvaluations = evaluations;
+    evaluations = 0;
+    ASSERT_EQ(continued.IntegrateContinued(counted, i * dt, (i + 1) * dt, yContinued.data(), dt / 10, 1e-10,
+                                           kDefaultRetryLimit),
+              Dop853::Outcome::Reached);
+    const bool fresh = i == 0 || i == 25;
+    EXPECT_EQ(evaluations, fresh ? plainEvaluations : plainEvaluations - 1) << "interval " << i;
+    EXPECT_EQ(continued.LastStatistics().evaluations, evaluations) << "interval " << i;
+    evaluations = 0;
+    EXPECT_EQ(yContinued, yPlain) << "interval " << i;
+  }
+  // After ForgetEnd (a new right-hand side) the first stage is evaluated again.
+  continued.ForgetEnd();
+  ASSERT_EQ(
+      continued.IntegrateContinued(counted, 50 * dt, 51 * dt, yContinued.data(), dt / 10, 1e-10, kDefaultRetryLimit),
+      Dop853::Outcome::Reached);
+  const int afterForget = evaluations;
+  evaluations = 0;
+  plain.Integrate(counted, 50 * dt, 51 * dt, yPlain.data(), dt / 10, 1e-10, kDefaultRetryLimit);
+  EXPECT_EQ(afterForget, evaluations);
+}
+
 }  // namespace
