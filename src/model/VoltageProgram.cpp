@@ -207,6 +207,7 @@ bool VoltageProgram::Build(const Model& model, double* variableValues) {
   variableNodes_.clear();
   outputs_.clear();
   varyingOutputs_.clear();
+  scaledOutputs_.clear();
   code_.clear();
   parameters_.assign(model.Parameters().begin(), model.Parameters().end());
   rateDivisor_ = model.RateVoltageDivisor();
@@ -241,9 +242,25 @@ void VoltageProgram::Finish() {
   code_.clear();
   registers_.assign(nodes_.size(), 0.0);
   if (!usable_) return;
+  // An output that is a constant times a value (a rate as a multiple of a variable) is formed as it is
+  // stored, without an operation of its own: the product is the same either way.
+  scaledOutputs_.clear();
+  std::vector<Output> plainOutputs;
+  for (const Output& output : outputs_) {
+    const Node& node = nodes_[static_cast<std::size_t>(output.node)];
+    const auto constant = [this](int id) { return nodes_[static_cast<std::size_t>(id)].op == Op::Constant; };
+    if (node.op == Op::Multiply && constant(node.a) != constant(node.b)) {
+      const int factor = constant(node.a) ? node.a : node.b;
+      const int value = constant(node.a) ? node.b : node.a;
+      scaledOutputs_.push_back(ScaledOutput{value, nodes_[static_cast<std::size_t>(factor)].value, output.destination});
+    } else {
+      plainOutputs.push_back(output);
+    }
+  }
   // Only what some output needs, in the order the nodes were made (operands before their users).
   std::vector<bool> needed(nodes_.size(), false);
-  for (const Output& output : outputs_) needed[static_cast<std::size_t>(output.node)] = true;
+  for (const Output& output : plainOutputs) needed[static_cast<std::size_t>(output.node)] = true;
+  for (const ScaledOutput& output : scaledOutputs_) needed[static_cast<std::size_t>(output.node)] = true;
   for (std::size_t id = nodes_.size(); id-- > 0;) {
     if (!needed[id]) continue;
     const Node& node = nodes_[id];
@@ -260,7 +277,7 @@ void VoltageProgram::Finish() {
   code_.push_back(Operation{End, 0, 0, 0, nullptr, nullptr});
   // Values that do not depend on the voltage are written once, here.
   varyingOutputs_.clear();
-  for (const Output& output : outputs_) {
+  for (const Output& output : plainOutputs) {
     if (nodes_[static_cast<std::size_t>(output.node)].op == Op::Constant)
       *output.destination = registers_[static_cast<std::size_t>(output.node)];
     else
@@ -283,4 +300,5 @@ void VoltageProgram::Evaluate(double voltageMv) {
   r[kStateArgumentNode] = stateDivisor_ == 1.0 ? voltageMv : voltageMv / stateDivisor_;
   code_.front().handler(code_.data(), r);
   for (const Output& output : varyingOutputs_) *output.destination = r[output.node];
+  for (const ScaledOutput& output : scaledOutputs_) *output.destination = output.factor * r[output.node];
 }

@@ -103,6 +103,12 @@ class VoltageProgram {
   std::vector<int> variableNodes_;
   std::vector<Output> outputs_;
   std::vector<Output> varyingOutputs_;
+  struct ScaledOutput {
+    int node;
+    double factor;
+    double* destination;
+  };
+  std::vector<ScaledOutput> scaledOutputs_;  // destination = factor * value of node
   std::vector<Operation> code_;
   std::vector<double> registers_;
   // What the program was built from.

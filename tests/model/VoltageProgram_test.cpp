@@ -94,8 +94,9 @@ TEST_F(VoltageProgramTest, SharesWhatFormulasHaveInCommonAndFoldsWhatDoesNotVary
   for (std::size_t i = 0; i < rates.size(); ++i)
     program.AddOutput(rates[i].Tree(), VoltageProgram::Argument::RateArgument, &values[i]);
   program.Finish();
-  // w[0]: - / exp *; w[1]: - (shared) neg / exp * +; the rates: three products; w[2] and A[0]*A[2]: none.
-  EXPECT_EQ(program.OperationCount(), 4 + 5 + 3);
+  // w[0]: - / exp *; w[1]: - (shared) neg / exp * +; the rates' three products are formed as they are stored;
+  // w[2] and A[0]*A[2]: none.
+  EXPECT_EQ(program.OperationCount(), 4 + 5);
   EXPECT_EQ(values[4], 400.0 * 30.0);  // written once, when the program was finished
   program.Evaluate(10.0);
   EXPECT_EQ(values[0], values[5]);
