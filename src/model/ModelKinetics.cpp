@@ -24,11 +24,17 @@ Lanes Load(const double* values) {
 void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
 
 // dy_c/dt = sum over d of y_d q[d][c], by ascending d, minus y_c out_c, for n clusters (N when fixed at compile
-// time, so that the loops are laid out in full); q has rows of `width` values.
+// time, so that the loops are laid out in full); q has rows of `width` values. Returns the sum of y_c current_c
+// by ascending c when current is given.
 template <int N>
-void DerivativesFromRows(int runtimeN, const double* q, std::size_t width, const double* out, const double* y,
-                         double* dydt) {
+double DerivativesFromRows(int runtimeN, const double* q, std::size_t width, const double* out, const double* y,
+                           double* dydt, const double* current) {
   const int n = N > 0 ? N : runtimeN;
+  double channel = 0.0;
+  if (current) {
+#pragma GCC unroll 16
+    for (int c = 0; c < n; ++c) channel += y[c] * current[c];
+  }
   int c = 0;
 #pragma GCC unroll 8
   for (; c + 1 < n; c += 2) {
@@ -43,6 +49,7 @@ void DerivativesFromRows(int runtimeN, const double* q, std::size_t width, const
     for (int d = 0; d < n; ++d) inflow += y[d] * q[static_cast<std::size_t>(d) * width + c];
     dydt[c] = inflow - y[c] * out[c];
   }
+  return channel;
 }
 
 // out_c = sum of row c of q by ascending column.
@@ -541,10 +548,7 @@ double ModelKinetics::DerivativesAndCurrent(const double* y, double* dydt) {
     return OccupancyCurrent(y);
   }
   if (clusterCount_ <= kDenseClusters) {
-    RowDerivatives(y, dydt);
-    const double* current = stateCurrent_.data();
-    double channel = 0.0;
-    for (int c = 0; c < clusterCount_; ++c) channel += y[c] * current[c];
+    const double channel = RowDerivatives(y, dydt, stateCurrent_.data());
     return (channel + 0.0) / model_.CurrentDivisor();
   }
   const double* q = qFrom_.data();
@@ -575,7 +579,7 @@ const double* ModelKinetics::GeneratorMatrix() {
   return generator_.data();
 }
 
-void ModelKinetics::RowDerivatives(const double* y, double* dydt) const {
+double ModelKinetics::RowDerivatives(const double* y, double* dydt, const double* current) const {
   // Q's rows hold 0 on the diagonal and for every missing transition: their terms are exact zeros, and the
   // others are summed by ascending source cluster, as the sums over the transitions take them.
   const int n = clusterCount_;
@@ -584,21 +588,21 @@ void ModelKinetics::RowDerivatives(const double* y, double* dydt) const {
   const double* out = qOut_.data();
   switch (n) {
     case 2:
-      return DerivativesFromRows<2>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<2>(n, q, width, out, y, dydt, current);
     case 3:
-      return DerivativesFromRows<3>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<3>(n, q, width, out, y, dydt, current);
     case 4:
-      return DerivativesFromRows<4>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<4>(n, q, width, out, y, dydt, current);
     case 5:
-      return DerivativesFromRows<5>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<5>(n, q, width, out, y, dydt, current);
     case 6:
-      return DerivativesFromRows<6>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<6>(n, q, width, out, y, dydt, current);
     case 7:
-      return DerivativesFromRows<7>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<7>(n, q, width, out, y, dydt, current);
     case 8:
-      return DerivativesFromRows<8>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<8>(n, q, width, out, y, dydt, current);
     default:
-      return DerivativesFromRows<0>(n, q, width, out, y, dydt);
+      return DerivativesFromRows<0>(n, q, width, out, y, dydt, current);
   }
 }
 

@@ -132,8 +132,9 @@ class ModelKinetics {
   void SolveClusterSteadyState();
   void ComputeChargeMatrix(double voltageMv);
   double GatingCurrent(const double* stateProbabilities) const;
-  // ClusterDerivatives from the rows of Q, for a few clusters.
-  void RowDerivatives(const double* y, double* dydt) const;
+  // ClusterDerivatives from the rows of Q, for a few clusters; gives the sum of y_c current_c over the clusters
+  // when current is given.
+  double RowDerivatives(const double* y, double* dydt, const double* current = nullptr) const;
   void StateProbabilities(const double* clusterProbabilities, double* stateProbabilities) const;
 
   Model& model_;
