@@ -252,6 +252,20 @@ int RunExportCommand(const std::vector<std::string>& arguments, HostPort& host) 
           std::to_string(options->seriesNumber));
     return 1;
   }
+  // The application clamps its active channel into the series; a channel named here that the series lacks
+  // would silently export another one.
+  if (!options->allChannels) {
+    const int first = options->seriesNumber == 0 ? 0 : options->seriesNumber - 1;
+    const int last = options->seriesNumber == 0 ? file.SeriesCount() - 1 : first;
+    for (int index = first; index <= last; ++index) {
+      const int channels = file.SeriesAt(index)->NumberOfChannels;
+      if (options->channelNumber > channels) {
+        Error("series " + std::to_string(index + 1) + " of " + options->dataPath + " has " + std::to_string(channels) +
+              " channel(s), not " + std::to_string(options->channelNumber));
+        return 1;
+      }
+    }
+  }
   SettingsRecord settings;
   const ExportKind* kind = FindKind(options->kind);
   settings.exportKind = kind->settingsKind;
