@@ -173,6 +173,9 @@ std::string CheckCombination(const ExportOptions& options) {
     return options.kind.empty() ? "--kind is required (" + KindNames() + ")"
                                 : "unknown kind \"" + options.kind + "\"; the kinds are " + KindNames();
   if (options.seriesNumber < 0) return "--series is required";
+  // Only the ABF writer joins the sweeps of a gap-free series; the other kinds always write them as they are.
+  if (options.gapFreeAsOneTrace.has_value() && kind->run != RunAbf)
+    return "--gap-free is only used by kind abf; kind " + options.kind + " writes every sweep as it was recorded";
   if (options.seriesNumber == 0) {
     if (!kind->everySeries) return "--series all is not offered for kind " + options.kind;
     if (options.sweepNumber != 0) return "--sweep needs a single series";
