@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "base/AtomicFileWriter.h"
@@ -153,6 +155,13 @@ DataFile::LoadResult DataFile::LoadFromPath(const std::string& path, int& versio
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) {
     if (diagnosis != nullptr) *diagnosis = name + ": the file cannot be opened: " + std::strerror(errno);
+    return LoadResult::kCouldNotOpen;
+  }
+  // A folder opens like a file here; reading it would only report a missing "Quarbel".
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    std::fclose(stream);
+    if (diagnosis != nullptr) *diagnosis = name + ": it is a folder, not a data file";
     return LoadResult::kCouldNotOpen;
   }
   std::vector<char> buffer(kStreamBufferBytes);

@@ -310,3 +310,14 @@ TEST(DataFileDamage, SaveReplacesTheFileOnlyWhenComplete) {
   std::ofstream(dir.File("text.dat")) << "not a data file";
   EXPECT_EQ(loaded.LoadFromPath(dir.File("text.dat"), version, host), DataFile::LoadResult::kReadFailed);
 }
+
+TEST(DataFileDamage, AFolderIsNamedAsOne) {
+  FakeHost host;
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("cells.dat"));
+  DataFile loaded;
+  int version = 0;
+  std::string diagnosis;
+  EXPECT_EQ(loaded.LoadFromPath(dir.File("cells.dat"), version, host, &diagnosis), DataFile::LoadResult::kCouldNotOpen);
+  EXPECT_EQ(diagnosis, "cells.dat: it is a folder, not a data file");
+}
