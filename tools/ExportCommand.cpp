@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "OptionNames.h"
+#include "ToolFiles.h"
 #include "base/AtomicFileWriter.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
@@ -183,7 +184,7 @@ std::string CheckCombination(const ExportOptions& options) {
     return std::string();
   }
   if (options.outputPath.empty()) return "-o is required";
-  return std::string();
+  return OutputReplacesInput(options.outputPath, {options.dataPath});
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& argume
     error = "the command file is required";
     return std::nullopt;
   }
+  if (!options.outputPath.empty()) {
+    error = OutputReplacesInput(options.outputPath,
+                                {options.commandFile, options.settingsPath, options.stimulusPath, options.modelPath});
+    if (!error.empty()) return std::nullopt;
+  }
   return options;
 }
 

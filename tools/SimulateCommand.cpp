@@ -194,6 +194,8 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
     error = "-o is required";
     return std::nullopt;
   }
+  error = OutputReplacesInput(options.outputPath, {options.modelPath, options.stimulusPath, options.settingsPath});
+  if (!error.empty()) return std::nullopt;
   return options;
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "SimulateCommand.h"
@@ -67,4 +69,13 @@ bool ReadModelFromPath(const std::string& path, Model& model, std::string& error
     return false;
   }
   return true;
+}
+
+std::string OutputReplacesInput(const std::string& output, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (!input.empty() && std::filesystem::equivalent(output, input, error))
+      return "-o " + output + " is the input " + input + ": writing it would replace that file";
+  }
+  return std::string();
 }
