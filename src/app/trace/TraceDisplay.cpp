@@ -163,6 +163,13 @@ void TraceDisplay::ShowAcquisition() {
   }
 }
 
+void TraceDisplay::FollowLiveSweepOf(const TraceDisplay& other) {
+  shown_ = other.shown_;
+  bufferHoldsLeak_ = other.bufferHoldsLeak_;
+  // The windows may have been framed for no sweep yet.
+  ForgetScaling();
+}
+
 void TraceDisplay::DrawNewPoints() {
   acquisition_.drawingInProgress = true;
   stored_ = {};

@@ -100,6 +100,9 @@ class TraceDisplay {
   const StoredShown& Shown() const { return stored_; }
   // Off, showing a stored series writes no title into the message lines (figures of a view).
   void SetSeriesTitleLines(bool on) { titleLines_ = on; }
+  // The sweep another display draws from the same display buffers (its points, sample interval, scales and
+  // whether a buffer holds the P/n trace), so that this one draws them alike (figures of a view).
+  void FollowLiveSweepOf(const TraceDisplay& other);
 
   TraceWindowModel& Window(int channel) { return *windows_[channel].model; }
   const TraceWindowModel& Window(int channel) const { return *windows_[channel].model; }

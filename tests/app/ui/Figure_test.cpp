@@ -3,7 +3,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QXmlStreamReader>
 #include <memory>
 
 #include "FakeHost.h"
@@ -16,6 +15,7 @@
 #include "data/Sweep.h"
 #include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
+#include "ui/SvgContents.h"
 
 namespace {
 
@@ -89,18 +89,10 @@ class FigureTest : public QObject {
     ViewFigure figure(host_, settings_);
     const QString path = Path("steps.svg");
     QCOMPARE(FigureFile::Save(figure, Content(), path), QString());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader svg(&file);
-    int paths = 0;
-    QStringList texts;
-    while (!svg.atEnd()) {
-      if (svg.readNext() != QXmlStreamReader::StartElement) continue;
-      if (svg.name() == QLatin1String("path")) ++paths;
-      if (svg.name() == QLatin1String("text")) texts << svg.readElementText().trimmed();
-    }
-    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
-    QCOMPARE(paths, kSweeps * kChannels);
+    const SvgContents svg = SvgContents::Read(path);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    const QStringList& texts = svg.texts;
+    QCOMPARE(svg.paths, kSweeps * kChannels);
     QVERIFY(texts.contains(QStringLiteral("steps.dat    Series 1: IV    5 sweeps")));
     QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^[0-9.]+ ms$"))).size(), kChannels);
     QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^[0-9.]+ \\S*[AV]$"))).size(), kChannels);

@@ -17,9 +17,11 @@
 #include "app/ui/CQuarbelApp.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/view/CQuarbelView.h"
+#include "app/ui/view/FigureCommands.h"
 #include "app/ui/view/TraceWindow.h"
 #include "app/ui/view/ViewControlPanel.h"
 #include "ui/RecordingQtHost.h"
+#include "ui/SvgContents.h"
 
 namespace {
 
@@ -78,6 +80,34 @@ class MainViewPaneTest : public QObject {
     QCOMPARE(std::count(lines.begin(), lines.end(), std::string("Break")), 1);
     QVERIFY(!view->Core().State().stopPressed);
     QVERIFY(!frame->MainView().Acquisition().State().AnySealTestRunning());
+  }
+
+  // Printed or saved right after a series, the figure shows the sweep the view shows, with its time scale.
+  void aFigureAfterASeriesShowsWhatTheViewShows() {
+    ModalDialogCanceller canceller;  // the data-file question: storing goes off
+    QSettings(dir_.filePath("app.ini"), QSettings::IniFormat).setValue("InterfaceSection/InterfaceItem", "0");
+    CQuarbelApp app(std::make_unique<RecordingQtHost>(dir_.filePath("app.ini")), JustThisProcess);
+    QVERIFY(app.Start({"quarbel"}));
+    CMainFrame* frame = app.MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    CQuarbelView* view = frame->MainView().View();
+    QTRY_VERIFY(view->FirstDrawingDone());
+    frame->MainView().Acquisition().Stimulation().list->numberOfSweeps = 2;
+    QVERIFY(view->Core().Commands().StartAtPosition(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->Core().Commands().Idle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->Core().Commands().Idle(), 10000);
+
+    const auto* figures = view->findChild<FigureCommands*>();
+    QVERIFY(figures != nullptr);
+    const QString path = dir_.filePath("after-series.svg");
+    QCOMPARE(figures->SaveFigure(path, 96), QString());
+    const SvgContents svg = SvgContents::Read(path);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    const QString texts = svg.texts.join(QStringLiteral(" | "));
+    QVERIFY2(svg.paths >= 1, qPrintable(texts));
+    // The default protocol's sweep is 30 ms long: its time bar is in ms, as on the screen.
+    QVERIFY2(svg.texts.filter(QRegularExpression(QStringLiteral("^[0-9.]+ ms$"))).size() == 1, qPrintable(texts));
+    frame->close();
   }
 
  private:

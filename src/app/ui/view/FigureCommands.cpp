@@ -37,6 +37,7 @@ FigureContent FigureCommands::Content() const {
   content.fileName = fileName_ ? fileName_() : QString();
   content.viewSize = view_.size();
   content.displayedChannels = display.DisplayedChannels();
+  content.liveDisplay = &display;
   if (display.Shown().Any() && core.Context().currentFile != nullptr) {
     content.file = core.Context().currentFile.get();
     content.series = display.Shown().series;

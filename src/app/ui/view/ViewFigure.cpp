@@ -131,7 +131,10 @@ bool ViewFigure::Paint(QPainter& painter, const QRectF& target, const FigureCont
   }
   bool drawn = true;
   if (live) {
-    display.ShowAcquisition();
+    if (content.liveDisplay != nullptr)
+      display.FollowLiveSweepOf(*content.liveDisplay);
+    else
+      display.ShowAcquisition();
     display.RedrawFromBuffers();
   } else if (content.sweep >= 0) {
     drawn = display.ShowStoredSweep(content.file, content.series, content.sweep);

@@ -6,6 +6,7 @@
 
 class AcquisitionState;
 class DataFile;
+class TraceDisplay;
 class HostPort;
 class QPainter;
 class SettingsSets;
@@ -18,8 +19,9 @@ struct FigureContent {
   QString fileName;  // for the caption
   int series = -1;
   int sweep = -1;
-  int displayedChannels = 1;  // for the display buffers
-  QSize viewSize{800, 600};   // the main view's size the windows are laid out in, in screen pixels
+  int displayedChannels = 1;                  // for the display buffers
+  const TraceDisplay* liveDisplay = nullptr;  // the main view's display of those buffers, when there is one
+  QSize viewSize{800, 600};                   // the main view's size the windows are laid out in, in screen pixels
 };
 
 // The trace windows of the main view drawn onto any painter (printer page, PDF, SVG, image) by the screen's
