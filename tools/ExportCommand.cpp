@@ -194,8 +194,9 @@ void PrintExportUsage(std::FILE* out) {
                "  quarbel-tool export FILE.dat --kind KIND --series N|all [--sweep M] [--all-channels]\n"
                "                      [--channel C] [--gap-free one|many] -o OUT\n"
                "      writes series N (or its sweep M) of a data file as the application's Export does; kinds:\n"
-               "      %s. One channel (C, the first unless given) or all; a gap-free series as many traces\n"
-               "      or as one. With --series all (abf) every series goes to FILE-s<n>.abf beside FILE.dat\n",
+               "      %s. One channel (C, the first unless given) or all; kind abf writes a gap-free series\n"
+               "      as many traces or as one (--gap-free). With --series all (abf) every series goes to\n"
+               "      FILE-s<n>.abf beside FILE.dat\n",
                KindNames().c_str());
 }
 
