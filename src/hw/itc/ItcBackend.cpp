@@ -31,10 +31,17 @@ ItcBackend::Operation::~Operation() {
   lock_.unlock();
   HostPort& host = backend_.Host();
   for (const Report& report : reports) {
-    if (report.numberBox)
-      host.NumberBox(report.value, report.text);
-    else
-      host.Alert(report.text);
+    switch (report.kind) {
+      case Report::Kind::kAlert:
+        host.Alert(report.text);
+        break;
+      case Report::Kind::kNumberBox:
+        host.NumberBox(report.value, report.text);
+        break;
+      case Report::Kind::kLine:
+        host.WriteLine(report.text);
+        break;
+    }
   }
 }
 
@@ -303,8 +310,11 @@ bool ItcBackend::ScanProgress(std::int32_t& pointsAvailable) {
   errorFlag_ = false;
   pointsAvailable = read_;
   if (!pulsedActive_) return false;
-  // A device that fails a call ends the sweep; what was never read must not pass for samples.
+  // A device that fails a call ends the sweep; what was never read must not pass for samples, and the series,
+  // which does not ask for errors, must not store the sweep unannounced.
   const auto failed = [this] {
+    Line("ERROR IN PULSED ACQUISITION: " + lastError_ + " (sweep ended after " + std::to_string(read_) + " of " +
+         std::to_string(points_) + " points)");
     ClearUnreadPoints();
     StopDevice();
     return false;

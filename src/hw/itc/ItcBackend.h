@@ -66,9 +66,9 @@ class ItcBackend : public VendorLibraryBackend {
  private:
   using Lock = std::unique_lock<std::mutex>;
   struct Report {
-    bool numberBox;
+    enum class Kind { kAlert, kNumberBox, kLine } kind;
     double value;
-    std::string text;  // the alert, or the number box's caption
+    std::string text;  // the alert, the number box's caption or the message line
   };
   // Holds the device lock for one operation and shows its reports once the lock is released.
   class Operation {
@@ -91,8 +91,11 @@ class ItcBackend : public VendorLibraryBackend {
   // A status other than 0 becomes the error text (the library's text for it); true for 0.
   bool Succeeded(int status);
   void SetError(const std::string& text);
-  void Alert(const std::string& text) { reports_.push_back({false, 0.0, text}); }
-  void NumberBox(double value, const std::string& caption) { reports_.push_back({true, value, caption}); }
+  void Alert(const std::string& text) { reports_.push_back({Report::Kind::kAlert, 0.0, text}); }
+  void NumberBox(double value, const std::string& caption) {
+    reports_.push_back({Report::Kind::kNumberBox, value, caption});
+  }
+  void Line(const std::string& text) { reports_.push_back({Report::Kind::kLine, 0.0, text}); }
 
   int FramesOf(int samples, int channels) const { return samples >= 1 ? (samples - 1) / channels : 0; }
   // count frames of the stimulus (from frame `first`, or of its last value when first is past the end), through

@@ -313,6 +313,31 @@ TEST(ItcBackend, AnInputFifoOverflowEndsTheSweepAndIsReportedOnce) {
   }
 }
 
+// The pulsed series does not ask the layer for errors: a sweep that a failing device call ends must say so in the
+// message window, or its zeroed rest is stored as if it had been recorded.
+TEST(ItcBackend, ADeviceCallFailingDuringASweepIsReportedOnTheMessageLine) {
+  for (InterfaceKind kind : kBothKinds) {
+    SCOPED_TRACE(Trace(kind));
+    ItcLayerRig rig(kind, 0.0);
+    ASSERT_TRUE(rig.Initialize());
+    const std::vector<std::int16_t> stimulus(500, 1234), inputs{1};
+    std::vector<std::int16_t> output(500, 0x5555), scratch(500);
+    ASSERT_TRUE(rig.adda.StimAndSampleSeveralChannels(1, inputs, 0, 500, 0.1e-3, output, stimulus, scratch));
+    std::int32_t available = -1;
+    rig.sim.advance(2000.0);
+    ASSERT_TRUE(rig.adda.ScanProgress(available));
+    const std::size_t linesBefore = rig.host.Lines().size();
+    rig.sim.advance(2000.0);
+    rig.sim.failNext("ReadFIFO", 99);
+    EXPECT_FALSE(rig.adda.ScanProgress(available));
+    EXPECT_EQ(available, 14);
+    const std::vector<std::string> lines = rig.host.Lines();
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_EQ(lines.back(), "ERROR IN PULSED ACQUISITION: Device failure (sweep ended after 14 of 500 points)");
+    EXPECT_EQ(rig.sim.running(), 0);
+  }
+}
+
 TEST(ItcBackend, DigitalWordsAreRefusedDuringASweepAndWrittenOtherwise) {
   for (InterfaceKind kind : kBothKinds) {
     SCOPED_TRACE(Trace(kind));
