@@ -305,6 +305,11 @@ void ItcBackend::ClearUnreadPoints() {
             output_.begin() + static_cast<std::ptrdiff_t>(points_) * channels_, std::int16_t{0});
 }
 
+void ItcBackend::ReportEndedSweep(const std::string& reason) {
+  Line("ERROR IN PULSED ACQUISITION: " + reason + " (sweep ended after " + std::to_string(read_) + " of " +
+       std::to_string(points_) + " points)");
+}
+
 bool ItcBackend::ScanProgress(std::int32_t& pointsAvailable) {
   Operation operation(*this);
   errorFlag_ = false;
@@ -313,8 +318,7 @@ bool ItcBackend::ScanProgress(std::int32_t& pointsAvailable) {
   // A device that fails a call ends the sweep; what was never read must not pass for samples, and the series,
   // which does not ask for errors, must not store the sweep unannounced.
   const auto failed = [this] {
-    Line("ERROR IN PULSED ACQUISITION: " + lastError_ + " (sweep ended after " + std::to_string(read_) + " of " +
-         std::to_string(points_) + " points)");
+    ReportEndedSweep(lastError_);
     ClearUnreadPoints();
     StopDevice();
     return false;
@@ -326,6 +330,7 @@ bool ItcBackend::ScanProgress(std::int32_t& pointsAvailable) {
       overflowReported_ = true;
       SetError("ERROR IN PULSED ACQUISITION: FIFO OVERFLOW");
       if (model_.IsItc18()) Alert("ERROR IN PULSED ACQUISITION: FIFO OVERFLOW");
+      ReportEndedSweep("FIFO OVERFLOW");
       ClearUnreadPoints();
     }
     busy_ = false;

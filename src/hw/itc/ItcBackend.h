@@ -103,6 +103,8 @@ class ItcBackend : public VendorLibraryBackend {
   bool WriteFrames(int first, int count);
   bool TopUpOutput();
   void ClearUnreadPoints();
+  // The pulsed series asks for no errors: a sweep a fault ended says so on the message line.
+  void ReportEndedSweep(const std::string& reason);
   bool StartGapFreeRun(Lock& lock);
   // Every complete frame waiting in the input FIFO goes behind the pending points.
   void DrainIntoPending();

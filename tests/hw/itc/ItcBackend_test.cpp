@@ -306,6 +306,10 @@ TEST(ItcBackend, AnInputFifoOverflowEndsTheSweepAndIsReportedOnce) {
         kind == InterfaceKind::Itc18 ? std::vector<std::string>{"ERROR IN PULSED ACQUISITION: FIFO OVERFLOW"}
                                      : std::vector<std::string>{};
     EXPECT_EQ(rig.host.Alerts(), expected);
+    // The ITC-16 shows no alert: the message line is the only trace of the sweep's lost rest.
+    ASSERT_FALSE(rig.host.Lines().empty());
+    EXPECT_EQ(rig.host.Lines().back(),
+              "ERROR IN PULSED ACQUISITION: FIFO OVERFLOW (sweep ended after 14 of 500 points)");
     EXPECT_EQ(std::vector<std::int16_t>(output.begin(), output.begin() + 14), std::vector<std::int16_t>(14, 1234));
     EXPECT_EQ(std::vector<std::int16_t>(output.begin() + 14, output.end()), std::vector<std::int16_t>(486, 0));
     rig.adda.BreakStimAndSample();
