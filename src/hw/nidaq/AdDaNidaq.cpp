@@ -137,6 +137,9 @@ bool AdDaNidaq::StimAndSampleSeveralChannels(int channels, std::span<const std::
                                              std::span<const std::int16_t> stimulus, std::span<std::int16_t> scratch) {
   if (!opened_ || channels < 1 || points < 1) return false;
   channels_ = channels;
+  sweepOutput_ = output.first(static_cast<std::size_t>(points) * static_cast<std::size_t>(channels));
+  sweepPoints_ = points;
+  pointsRetrieved_ = 0;
   ClearError();
   Stop();
   if (!Succeeded(nidaq_.DIG_Out_Line(kDevice, 0, 0, 1), "Error in DIG_Out_Line") ||
@@ -196,9 +199,22 @@ bool AdDaNidaq::ScanProgress(std::int32_t& pointsAvailable) {
   if (!opened_) return false;
   i16 stopped = 1;
   u32 retrieved = 0;
-  if (!Succeeded(nidaq_.DAQ_Check(kDevice, &stopped, &retrieved), "Error in DAQ_Check")) return false;
+  if (!Succeeded(nidaq_.DAQ_Check(kDevice, &stopped, &retrieved), "Error in DAQ_Check")) {
+    EndFailedSweep(pointsAvailable);
+    return false;
+  }
   pointsAvailable = static_cast<std::int32_t>(retrieved / static_cast<u32>(channels_));
+  pointsRetrieved_ = std::clamp(pointsAvailable, pointsRetrieved_, sweepPoints_);
   return stopped == 0;
+}
+
+void AdDaNidaq::EndFailedSweep(std::int32_t& pointsAvailable) {
+  const std::size_t kept = static_cast<std::size_t>(pointsRetrieved_) * static_cast<std::size_t>(channels_);
+  if (kept < sweepOutput_.size())
+    std::fill(sweepOutput_.begin() + static_cast<std::ptrdiff_t>(kept), sweepOutput_.end(), i16{0});
+  pointsAvailable = pointsRetrieved_;
+  Host().WriteLine("ERROR IN PULSED ACQUISITION: " + ErrorText() + " (sweep ended after " +
+                   std::to_string(pointsRetrieved_) + " of " + std::to_string(sweepPoints_) + " points)");
 }
 
 void AdDaNidaq::Stop() {

@@ -92,6 +92,8 @@ class AdDaNidaq : public VendorLibraryBackend {
   bool ArmInputs(int channels, std::span<const std::int16_t> adcInputs, int points, std::int16_t timebase,
                  std::uint16_t count, std::span<std::int16_t> output);
   // The scan of several inputs (also of one, gap-free) into buffer, every clock period.
+  // A sweep the board failed on: what it never delivered is zeroed, and the message window says why.
+  void EndFailedSweep(std::int32_t& pointsAvailable);
   bool StartScan(int channels, std::span<const std::int16_t> adcInputs, std::span<std::int16_t> buffer,
                  const SampleClock& clock);
   bool SetDigitalLine(int line, bool high);
@@ -110,5 +112,9 @@ class AdDaNidaq : public VendorLibraryBackend {
 
   int channels_ = 1;
   int gapFreeBlock_ = 1;
+  // The sweep's buffer and the points the board had put there at the last good check.
+  std::span<std::int16_t> sweepOutput_;
+  std::int32_t sweepPoints_ = 0;
+  std::int32_t pointsRetrieved_ = 0;
   std::vector<std::int16_t> gapFreeBuffer_;
 };

@@ -224,6 +224,28 @@ TEST(AdDaNidaq, AFailedCheckOfTheSweepIsRecorded) {
   EXPECT_EQ(rig.Board().ErrorText(), "Error in DAQ_Check");
 }
 
+// The series asks for no errors: the points after a failed check must not keep the previous sweep's samples, and
+// the message window says why the sweep ended early.
+TEST(AdDaNidaq, ASweepEndedByAFailedCheckKeepsNoStaleSamplesAndSaysSo) {
+  NidaqRig rig;
+  ASSERT_TRUE(rig.adda.Initialize(1));
+  std::vector<std::int16_t> output(10, 0x5555), stimulus(10, 500), scratch(10);
+  const std::vector<std::int16_t> inputs{0};
+  ASSERT_TRUE(rig.adda.StimAndSampleSeveralChannels(1, inputs, 0, 10, 1e-4, output, stimulus, scratch));
+  std::int32_t points = -1;
+  rig.host.AdvanceMs(0.55);
+  ASSERT_TRUE(rig.adda.ScanProgress(points));
+  ASSERT_EQ(points, 5);
+  QuarbelSimNidaq_FailCall("DAQ_Check", 0, kSimNidaqBadParameter);
+  EXPECT_FALSE(rig.adda.ScanProgress(points));
+  EXPECT_EQ(points, 5);
+  EXPECT_EQ(std::vector<std::int16_t>(output.begin(), output.begin() + 5), std::vector<std::int16_t>(5, 500));
+  EXPECT_EQ(std::vector<std::int16_t>(output.begin() + 5, output.end()), std::vector<std::int16_t>(5, 0));
+  ASSERT_FALSE(rig.host.Lines().empty());
+  EXPECT_EQ(rig.host.Lines().back(),
+            "ERROR IN PULSED ACQUISITION: Error in DAQ_Check (sweep ended after 5 of 10 points)");
+}
+
 // Input and output start together on the falling edge of line 0 and take as long as the sweep does.
 TEST(AdDaNidaq, ASweepRunsFromTheTriggerEdgeForItsDuration) {
   NidaqRig rig;
