@@ -374,6 +374,7 @@ bool ItcBackend::GapFreeSeveralChannels(int channels, std::span<const std::int16
   }
   if (!initialized_) return false;
   pendingSamples_ = 0;
+  gapFreeFailureReported_ = false;
   gapFreeChannels_ = channels;
   gapFreeInputs_.assign(adcInputs.begin(), adcInputs.begin() + channels);
   gapFreeIntervalS_ = sampleIntervalS;
@@ -419,7 +420,7 @@ void ItcBackend::ScanGapFreeProgress(std::span<std::int16_t> destination, std::i
   std::size_t delivered = pendingPoints;
   pointsDelivered = static_cast<std::int32_t>(delivered);
   bool overflow = false;
-  if (!Succeeded(library_.Overflow(handle_, overflow))) return;
+  if (!GapFreeSucceeded(library_.Overflow(handle_, overflow))) return;
   if (overflow) {
     if (!overflowReported_) {
       overflowReported_ = true;
@@ -430,12 +431,22 @@ void ItcBackend::ScanGapFreeProgress(std::span<std::int16_t> destination, std::i
   }
   if (pendingSamples_ > 0) return;
   int waiting = 0;
-  if (!Succeeded(library_.ReadAvailable(handle_, waiting))) return;
+  if (!GapFreeSucceeded(library_.ReadAvailable(handle_, waiting))) return;
   const std::size_t frames = std::min(static_cast<std::size_t>(FramesOf(waiting, gapFreeChannels_)), room - delivered);
   if (frames == 0) return;
-  if (Succeeded(library_.ReadFifo(handle_, static_cast<int>(frames * m), destination.data() + delivered * m)))
+  if (GapFreeSucceeded(library_.ReadFifo(handle_, static_cast<int>(frames * m), destination.data() + delivered * m)))
     delivered += frames;
   pointsDelivered = static_cast<std::int32_t>(delivered);
+}
+
+// The recording only raises a flag for the layer's errors; the first failing call of a recording is written out.
+bool ItcBackend::GapFreeSucceeded(int status) {
+  if (Succeeded(status)) return true;
+  if (!gapFreeFailureReported_) {
+    gapFreeFailureReported_ = true;
+    Line("ERROR IN CONTINUOUS ACQUISITION: " + lastError_);
+  }
+  return false;
 }
 
 void ItcBackend::DrainIntoPending() {

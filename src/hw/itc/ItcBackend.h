@@ -90,6 +90,8 @@ class ItcBackend : public VendorLibraryBackend {
   bool WaitForInputSamples(int count, const std::string& timeoutText);
   // A status other than 0 becomes the error text (the library's text for it); true for 0.
   bool Succeeded(int status);
+  // Succeeded, and the first failure of a gap-free recording written to the message line.
+  bool GapFreeSucceeded(int status);
   void SetError(const std::string& text);
   void Alert(const std::string& text) { reports_.push_back({Report::Kind::kAlert, 0.0, text}); }
   void NumberBox(double value, const std::string& caption) {
@@ -126,6 +128,7 @@ class ItcBackend : public VendorLibraryBackend {
   std::atomic<bool> gapFreeActive_{false};
   std::atomic<bool> busy_{false};
   bool overflowReported_ = false;
+  bool gapFreeFailureReported_ = false;
   ItcLibrary::Handle handle_;
   std::vector<std::int16_t> scratch_;
   std::array<std::int16_t, 8> lastReadings_{};

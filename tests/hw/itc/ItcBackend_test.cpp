@@ -524,6 +524,30 @@ TEST(ItcBackend, AnInputFifoOverflowDuringGapFreeIsReportedOnceAndDeliversNothin
   }
 }
 
+// The recording only raises a flag for the layer's errors: a failing device call is written to the message line,
+// once per run, so that a recording that stops growing says why.
+TEST(ItcBackend, ADeviceCallFailingDuringGapFreeIsWrittenOnceToTheMessageLine) {
+  for (InterfaceKind kind : kBothKinds) {
+    SCOPED_TRACE(Trace(kind));
+    ItcLayerRig rig(kind, 0.0);
+    ASSERT_TRUE(rig.Initialize());
+    const std::vector<std::int16_t> inputs{3};
+    ASSERT_TRUE(rig.adda.GapFreeSeveralChannels(1, inputs, 1000, 0.1e-3));
+    GapFreeReader reader(rig);
+    const std::size_t linesBefore = rig.host.Lines().size();
+    rig.sim.advance(1000.0);
+    rig.sim.failNext("ReadFIFO", 99);
+    EXPECT_TRUE(reader.Scan().empty());
+    EXPECT_TRUE(rig.adda.ErrorOccured());
+    rig.sim.failNext("GetFIFOReadAvailable", 99);
+    EXPECT_TRUE(reader.Scan().empty());
+    const std::vector<std::string> lines = rig.host.Lines();
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_EQ(lines.back(), "ERROR IN CONTINUOUS ACQUISITION: Device failure");
+    EXPECT_EQ(reader.Scan().size(), 9u) << "the points that waited are still delivered";
+  }
+}
+
 TEST(ItcBackend, ReadingsDuringGapFreeAreZeroAndTimeOutsAreErrors) {
   ItcLayerRig rig(InterfaceKind::Itc16, 0.0);
   ASSERT_TRUE(rig.Initialize());
