@@ -234,6 +234,7 @@ bool AdDaNidaq::GapFreeSeveralChannels(int channels, std::span<const std::int16_
       !Succeeded(nidaq_.DAQ_DB_Config(kDevice, 1), "Error in DAQ_DB_Config"))
     return false;
   channels_ = channels;
+  gapFreeFailureReported_ = false;
   gapFreeBlock_ = GapFreeBlock(bufferPoints, std::abs(sampleIntervalS));
   const std::size_t samples = static_cast<std::size_t>(channels) * gapFreeBlock_;
   if (gapFreeBuffer_.size() < samples) gapFreeBuffer_.resize(samples);
@@ -256,6 +257,9 @@ void AdDaNidaq::ScanGapFreeProgress(std::span<std::int16_t> destination, std::in
         nidaq_.DAQ_Monitor(kDevice, -1, 1, static_cast<u32>(halfSamples), destination.data() + used, &newest, &stopped);
     if (status != 0 && status != kDataNotYetAvailable) {
       RecordError("Error in DAQ_Monitor");
+      // The recording only raises a flag for it: the samples lost in this run are announced once.
+      if (!gapFreeFailureReported_) Host().WriteLine("ERROR IN CONTINUOUS ACQUISITION: Error in DAQ_Monitor");
+      gapFreeFailureReported_ = true;
       return;
     }
     if (newest == 0) return;

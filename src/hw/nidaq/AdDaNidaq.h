@@ -112,6 +112,7 @@ class AdDaNidaq : public VendorLibraryBackend {
 
   int channels_ = 1;
   int gapFreeBlock_ = 1;
+  bool gapFreeFailureReported_ = false;
   // The sweep's buffer and the points the board had put there at the last good check.
   std::span<std::int16_t> sweepOutput_;
   std::int32_t sweepPoints_ = 0;

@@ -122,10 +122,19 @@ TEST(NidaqRecording, AnOverwrittenGapFreeBufferIsAnError) {
   adda.ScanGapFreeProgress(destination, delivered);
   EXPECT_EQ(delivered, 0);
   EXPECT_TRUE(adda.ErrorOccured());
+  // The recording only raises a flag for it: the message window must tell that samples were lost, once a run.
+  const std::vector<std::string> lost{"ERROR IN CONTINUOUS ACQUISITION: Error in DAQ_Monitor"};
+  EXPECT_EQ(host.Lines(), lost);
   host.AdvanceMs(10);
   adda.ScanGapFreeProgress(destination, delivered);
   EXPECT_EQ(delivered, 100);
   EXPECT_FALSE(adda.ErrorOccured());
+  host.AdvanceMs(12);
+  adda.ScanGapFreeProgress(destination, delivered);
+  EXPECT_TRUE(adda.ErrorOccured());
+  EXPECT_EQ(host.Lines(), lost);
+  host.AdvanceMs(10);
+  adda.ScanGapFreeProgress(destination, delivered);
   adda.StopGapFreeScan();
   host.AdvanceMs(10);
   adda.ScanGapFreeProgress(destination, delivered);
