@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
@@ -107,6 +108,15 @@ std::string RecordingJournal::PathFor(const std::string& dataPath) {
   const std::string folder = slash == std::string::npos ? std::string() : dataPath.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? dataPath : dataPath.substr(slash + 1);
   return folder + "." + name + ".journal";
+}
+
+std::string RecordingJournal::DataPathFor(const std::string& journalPath) {
+  constexpr std::string_view kSuffix = ".journal";
+  const std::size_t slash = journalPath.find_last_of('/');
+  const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(journalPath).substr(nameAt);
+  if (name.size() <= 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix)) return std::string();
+  return journalPath.substr(0, nameAt) + std::string(name.substr(1, name.size() - 1 - kSuffix.size()));
 }
 
 std::string RecordingJournal::AsidePathFor(const std::string& journalPath) {

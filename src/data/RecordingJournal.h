@@ -28,6 +28,8 @@ class RecordingJournal {
 
   // The hidden journal beside a data file: "/folder/cells.dat" gives "/folder/.cells.dat.journal".
   static std::string PathFor(const std::string& dataPath);
+  // The data file a journal belongs to, the reverse of PathFor; empty when the name is no journal's.
+  static std::string DataPathFor(const std::string& journalPath);
   // Where a declined journal is kept: the journal's path with ".declined" and, when taken, a number.
   static std::string AsidePathFor(const std::string& journalPath);
 

@@ -145,6 +145,11 @@ TEST(RecordingJournal, WhatIsNoJournalIsSaidSo) {
 TEST(RecordingJournal, TheJournalIsAHiddenFileBesideTheDataFile) {
   EXPECT_EQ(RecordingJournal::PathFor("/data/cells.dat"), "/data/.cells.dat.journal");
   EXPECT_EQ(RecordingJournal::PathFor("cells.dat"), ".cells.dat.journal");
+  EXPECT_EQ(RecordingJournal::DataPathFor("/data/.cells.dat.journal"), "/data/cells.dat");
+  EXPECT_EQ(RecordingJournal::DataPathFor(".cells.dat.journal"), "cells.dat");
+  for (const char* notJournal :
+       {"/data/cells.dat", "/data/.journal", "/data/cells.dat.journal", "/data/.x.journal.declined"})
+    EXPECT_EQ(RecordingJournal::DataPathFor(notJournal), "") << notJournal;
   // The CRC-32C check value.
   const std::string check = "123456789";
   EXPECT_EQ(RecordingJournal::Crc32c(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xE3069283u);
