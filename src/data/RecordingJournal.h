@@ -52,6 +52,7 @@ class RecordingJournal {
     int recordCount = 0;          // good records read
     bool tornLastRecord = false;  // the journal ended inside a record, which was dropped
     bool badRecord = false;       // a record failed its checksum or could not be read; reading stopped there
+    std::string damage;           // how the bad record failed, for the message line
     bool notJournal = false;      // no journal header
     std::uint64_t stoppedAt = 0;  // byte offset of the record dropped
     std::string Summary() const;  // the message line
