@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ToolFiles.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/FixedText.h"
@@ -97,6 +98,9 @@ std::optional<InfoOptions> ParseInfoOptions(const std::vector<std::string>& argu
     error = "-o goes with --salvage";
     return std::nullopt;
   }
+  // The salvaged copy leaves the damaged part out: written over the damaged file, it would lose that for good.
+  error = OutputReplacesInput(options.salvage.out, {options.path});
+  if (!error.empty()) return std::nullopt;
   return options;
 }
 

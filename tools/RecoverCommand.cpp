@@ -2,9 +2,26 @@
 
 #include <cstdio>
 
+#include "ToolFiles.h"
 #include "base/HostPort.h"
 #include "data/DataFile.h"
 #include "data/RecordingJournal.h"
+
+namespace {
+
+// The journal holds only the sweeps since the last save: written over the journal or over the data file it
+// belongs to, the output would replace the one copy of those sweeps or of the series saved before them.
+std::string RecoveryReplacesFile(const std::string& journal, const std::string& out) {
+  std::string refusal = OutputReplacesInput(out, {journal});
+  if (!refusal.empty()) return refusal;
+  const std::string dataPath = RecordingJournal::DataPathFor(journal);
+  if (!OutputReplacesInput(out, {dataPath}).empty())
+    return "-o " + out + " is the data file the journal belongs to: writing it would replace the series saved " +
+           "in it by those of the journal; write another file";
+  return std::string();
+}
+
+}  // namespace
 
 int RunRecover(const std::vector<std::string>& arguments, HostPort& host) {
   if (arguments.size() != 3 || arguments[1] != "-o") {
@@ -13,6 +30,10 @@ int RunRecover(const std::vector<std::string>& arguments, HostPort& host) {
   }
   const std::string& journal = arguments[0];
   const std::string& out = arguments[2];
+  if (const std::string refusal = RecoveryReplacesFile(journal, out); !refusal.empty()) {
+    std::fprintf(stderr, "quarbel-tool recover: %s\n", refusal.c_str());
+    return 2;
+  }
   DataFile file;
   bool opened = false;
   const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host, &opened);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
@@ -109,6 +111,15 @@ std::string RecordingJournal::PathFor(const std::string& dataPath) {
   return folder + "." + name + ".journal";
 }
 
+std::string RecordingJournal::DataPathFor(const std::string& journalPath) {
+  constexpr std::string_view kSuffix = ".journal";
+  const std::size_t slash = journalPath.find_last_of('/');
+  const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(journalPath).substr(nameAt);
+  if (name.size() <= 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix)) return std::string();
+  return journalPath.substr(0, nameAt) + std::string(name.substr(1, name.size() - 1 - kSuffix.size()));
+}
+
 std::string RecordingJournal::AsidePathFor(const std::string& journalPath) {
   std::string aside = journalPath + ".declined";
   for (int number = 2; FileExists(aside); ++number) aside = journalPath + ".declined-" + std::to_string(number);
@@ -203,7 +214,7 @@ std::string RecordingJournal::Report::Summary() const {
                      std::to_string(sweepCount) + " sweeps";
   if (tornLastRecord) line += "; a torn last record (from byte " + GroupedDigits(stoppedAt) + ") was dropped";
   if (badRecord)
-    line += "; reading stopped at a damaged record at byte " + GroupedDigits(stoppedAt) + " (bad checksum)";
+    line += "; reading stopped at a damaged record at byte " + GroupedDigits(stoppedAt) + " (" + damage + ")";
   return line;
 }
 
@@ -221,6 +232,28 @@ class PayloadReader {
   Stream stream_;
   BinaryReader reader_;
 };
+
+// A record whose length runs past the end of the journal was torn by the crash only when no whole record
+// follows it; one that does follow shows the length itself damaged in a middle record. Searches a bounded
+// stretch with a bounded amount of checksumming, so that a damaged journal of any size is judged quickly.
+bool WholeRecordFollows(BinaryReader& reader) {
+  constexpr std::uint64_t kSearched = std::uint64_t{64} << 20;
+  constexpr std::size_t kFrame = RecordingJournal::kRecordHeadBytes + RecordingJournal::kRecordTailBytes;
+  const auto size = static_cast<std::size_t>(std::min(reader.Remaining(), kSearched));
+  std::vector<std::uint8_t> rest(size);
+  if (!reader.ReadBytes(rest.data(), size)) return false;
+  std::uint64_t checksummed = 0;
+  for (std::size_t at = 0; at + kFrame <= size; ++at) {
+    const std::uint32_t kind = GetU32(&rest[at]);
+    if (kind < RecordingJournal::kSeriesRecord || kind > RecordingJournal::kEventRecord) continue;
+    const std::uint64_t body = RecordingJournal::kRecordHeadBytes + std::uint64_t{GetU32(&rest[at + 4])};
+    if (body + RecordingJournal::kRecordTailBytes > size - at) continue;
+    checksummed += body;
+    if (checksummed > 4 * kSearched) return false;
+    if (RecordingJournal::Crc32c(&rest[at], static_cast<std::size_t>(body)) == GetU32(&rest[at + body])) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -252,7 +285,12 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
     const std::int32_t kind = reader.ReadI32();
     const std::int32_t length = reader.ReadI32();
     if (length < 0 || static_cast<std::uint64_t>(length) + kRecordTailBytes > reader.Remaining()) {
-      report.tornLastRecord = true;
+      if (WholeRecordFollows(reader)) {
+        report.badRecord = true;
+        report.damage = "its length runs past the end, yet whole records follow it";
+      } else {
+        report.tornLastRecord = true;
+      }
       break;
     }
     record.resize(kRecordHeadBytes + static_cast<std::size_t>(length));
@@ -267,6 +305,7 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
     if (Crc32c(record.data(), record.size()) != GetU32(stored)) {
       // A record cut short by a crash is the last one; damage elsewhere stops the recovery all the same.
       report.badRecord = true;
+      report.damage = "bad checksum";
       break;
     }
     std::vector<std::uint8_t> payload(record.begin() + kRecordHeadBytes, record.end());
@@ -319,6 +358,7 @@ RecordingJournal::Report RecordingJournal::Read(BinaryReader& reader, DataFile& 
     }
     if (!good) {
       report.badRecord = true;
+      report.damage = "its content cannot be read";
       break;
     }
     ++report.recordCount;

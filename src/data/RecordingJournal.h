@@ -28,6 +28,8 @@ class RecordingJournal {
 
   // The hidden journal beside a data file: "/folder/cells.dat" gives "/folder/.cells.dat.journal".
   static std::string PathFor(const std::string& dataPath);
+  // The data file a journal belongs to, the reverse of PathFor; empty when the name is no journal's.
+  static std::string DataPathFor(const std::string& journalPath);
   // Where a declined journal is kept: the journal's path with ".declined" and, when taken, a number.
   static std::string AsidePathFor(const std::string& journalPath);
 
@@ -50,6 +52,7 @@ class RecordingJournal {
     int recordCount = 0;          // good records read
     bool tornLastRecord = false;  // the journal ended inside a record, which was dropped
     bool badRecord = false;       // a record failed its checksum or could not be read; reading stopped there
+    std::string damage;           // how the bad record failed, for the message line
     bool notJournal = false;      // no journal header
     std::uint64_t stoppedAt = 0;  // byte offset of the record dropped
     std::string Summary() const;  // the message line

@@ -115,6 +115,26 @@ TEST(RecordingJournal, AFlippedByteInAMiddleRecordStopsThereWithAMessage) {
   EXPECT_EQ(report.sweepCount, 2);
   ExpectSameSweeps(file, journal.expected, 2, journal.host);
   EXPECT_NE(report.Summary().find("damaged record"), std::string::npos);
+  EXPECT_NE(report.Summary().find("(bad checksum)"), std::string::npos);
+}
+
+// A damaged length that claims more than the journal holds is no torn last record when whole records follow:
+// the message must not say that only the sweep in flight was lost.
+TEST(RecordingJournal, ALengthDamagedInAMiddleRecordIsNoTornLastRecord) {
+  JournalBytes journal;
+  const std::vector<std::size_t> starts = Starts(journal);
+  std::string bytes = journal.bytes;
+  bytes[starts[2] + 7] = static_cast<char>(bytes[starts[2] + 7] ^ 0x40);  // the top byte of the length
+  DataFile file;
+  const RecordingJournal::Report report = ReadBytes(bytes, file, journal.host);
+  EXPECT_FALSE(report.tornLastRecord);
+  EXPECT_TRUE(report.badRecord);
+  EXPECT_EQ(report.stoppedAt, starts[2]);
+  EXPECT_EQ(report.sweepCount, 2);
+  ExpectSameSweeps(file, journal.expected, 2, journal.host);
+  EXPECT_EQ(report.Summary(),
+            "Recovered from the journal: 1 series with 2 sweeps; reading stopped at a damaged record at byte " +
+                GroupedDigits(starts[2]) + " (its length runs past the end, yet whole records follow it)");
 }
 
 TEST(RecordingJournal, AHeaderOnlySeriesLeavesItsFirstSweepToTheSave) {
@@ -145,6 +165,11 @@ TEST(RecordingJournal, WhatIsNoJournalIsSaidSo) {
 TEST(RecordingJournal, TheJournalIsAHiddenFileBesideTheDataFile) {
   EXPECT_EQ(RecordingJournal::PathFor("/data/cells.dat"), "/data/.cells.dat.journal");
   EXPECT_EQ(RecordingJournal::PathFor("cells.dat"), ".cells.dat.journal");
+  EXPECT_EQ(RecordingJournal::DataPathFor("/data/.cells.dat.journal"), "/data/cells.dat");
+  EXPECT_EQ(RecordingJournal::DataPathFor(".cells.dat.journal"), "cells.dat");
+  for (const char* notJournal :
+       {"/data/cells.dat", "/data/.journal", "/data/cells.dat.journal", "/data/.x.journal.declined"})
+    EXPECT_EQ(RecordingJournal::DataPathFor(notJournal), "") << notJournal;
   // The CRC-32C check value.
   const std::string check = "123456789";
   EXPECT_EQ(RecordingJournal::Crc32c(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xE3069283u);

@@ -19,14 +19,16 @@ int Draw(const FigureOptions& options) {
   ConsoleHost host(stderr, stderr);
   DataFile file;
   int version = 0;
-  switch (file.LoadFromPath(options.dataFile, version, host)) {
+  std::string diagnosis;  // which file, where reading stopped and why
+  switch (file.LoadFromPath(options.dataFile, version, host, &diagnosis)) {
     case DataFile::LoadResult::kRead:
       break;
     case DataFile::LoadResult::kCouldNotOpen:
-      std::fprintf(stderr, "quarbel-tool figure: cannot open %s\n", options.dataFile.c_str());
+      std::fprintf(stderr, "quarbel-tool figure: cannot open %s\n%s\n", options.dataFile.c_str(), diagnosis.c_str());
       return 1;
     case DataFile::LoadResult::kReadFailed:
-      std::fprintf(stderr, "quarbel-tool figure: %s is not a readable data file\n", options.dataFile.c_str());
+      std::fprintf(stderr, "quarbel-tool figure: %s is not a readable data file\n%s\n", options.dataFile.c_str(),
+                   diagnosis.c_str());
       return 1;
   }
   const QrSeries* series = file.SeriesAt(options.series);
