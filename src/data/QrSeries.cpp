@@ -1,5 +1,6 @@
 #include "data/QrSeries.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -72,17 +73,19 @@ void QrSeries::SetUserParam2Name(const std::string& text) { SetFixedText(userPar
 void QrSeries::SetUserParam1Unit(const std::string& text) { SetFixedText(userParam1Unit, text); }
 void QrSeries::SetUserParam2Unit(const std::string& text) { SetFixedText(userParam2Unit, text); }
 
-bool QrSeries::WriteOnFile(BinaryWriter& writer, int version, HostPort& host) const {
+bool QrSeries::WriteOnFile(BinaryWriter& writer, int version, HostPort& host, int sweepLimit) const {
   if (NumberOfChannels < 1 || NumberOfChannels > kMaxChannels) {
     host.Alert("NumberOfChannels out of range in QrSeries::WriteOnFile");
     return false;
   }
+  const int written = sweepLimit >= 0 ? std::min(sweepLimit, SweepCount()) : SweepCount();
   if (version >= 2) {
     // Events that a file of an older version kept in its sweeps move into the series' list.
     std::int32_t flag = gapFree;
     std::vector<const GapFreeParams*> events;
     if (gapFree == 1) events.push_back(gapFreeEvents.get());
-    for (const Sweep* sweep = sweeps.get(); sweep != nullptr; sweep = sweep->Next()) {
+    int k = 0;
+    for (const Sweep* sweep = sweeps.get(); sweep != nullptr && k < written; sweep = sweep->Next(), ++k) {
       if (sweep->gapFree != 1) continue;
       flag = 1;
       events.push_back(sweep->gapFreeEvents.get());
@@ -91,8 +94,9 @@ bool QrSeries::WriteOnFile(BinaryWriter& writer, int version, HostPort& host) co
     if (flag == 1) WriteGapFreeEvents(writer, events);
   }
   writer.WriteI32(NumberOfChannels);
-  writer.WriteI32(SweepCount());
-  for (const Sweep* sweep = sweeps.get(); sweep != nullptr; sweep = sweep->Next()) {
+  writer.WriteI32(written);
+  int k = 0;
+  for (const Sweep* sweep = sweeps.get(); sweep != nullptr && k < written; sweep = sweep->Next(), ++k) {
     if (!sweep->WriteOnFile(writer, version, host, NumberOfChannels)) return false;
   }
   if (stimulation != nullptr) {

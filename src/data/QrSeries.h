@@ -53,7 +53,8 @@ class QrSeries : public ListObject<QrSeries> {
   // The record at the writer's position. Alerts: "stim not present" (the record stays valid), and those of
   // the sweeps. Legacy events held by sweeps are written into the series' event list from version 2 on,
   // where the sweep record has no place for them.
-  bool WriteOnFile(BinaryWriter& writer, int version, HostPort& host) const;
+  // With sweepLimit ≥ 0 the record holds only the first sweepLimit sweeps.
+  bool WriteOnFile(BinaryWriter& writer, int version, HostPort& host, int sweepLimit = -1) const;
   // Reads the record into this series, replacing its sweeps, events and stimulation. Alerts:
   // "NumberOfChannels <1 in QrSeries::ReadFromFile", "NumberOfChannels >16 in QrSeries::ReadFromFile",
   // "Number of sweeps <1 in QrSeries::ReadFromFile", "could not allocate sweep", "stim not present", and those

@@ -171,11 +171,11 @@ std::vector<std::uint8_t> RecordingJournal::EncodeHeader(std::int32_t sampleWidt
 }
 
 std::vector<std::uint8_t> RecordingJournal::EncodeSeries(std::int32_t serial, const QrSeries& series, HostPort& host) {
-  if (series.SweepCount() != 1) return {};
+  if (series.SweepCount() < 1) return {};
   return Frame(kSeriesRecord, [&](BinaryWriter& writer) {
     writer.WriteI32(serial);
     writer.WriteI32(1);
-    return series.WriteOnFile(writer, kRecordFormat, host);
+    return series.WriteOnFile(writer, kRecordFormat, host, 1);
   });
 }
 

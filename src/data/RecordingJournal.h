@@ -36,7 +36,8 @@ class RecordingJournal {
   static std::uint32_t Crc32c(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
   static std::vector<std::uint8_t> EncodeHeader(std::int32_t sampleWidth);
-  // The whole record, ready to append, of a series that holds its first sweep only (empty otherwise).
+  // The whole record, ready to append, of a series with its first sweep only, whatever sweeps follow it
+  // (empty for a series without sweeps).
   static std::vector<std::uint8_t> EncodeSeries(std::int32_t serial, const QrSeries& series, HostPort& host);
   // The same record marked as the series header only: recovery leaves its sweep out, a save holds it.
   static std::vector<std::uint8_t> HeaderOnly(std::vector<std::uint8_t> seriesRecord);

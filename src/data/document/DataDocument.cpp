@@ -207,8 +207,10 @@ bool DataDocument::RecoverJournal(const std::string& dataPath) {
   const RecordingJournal::Report report = RecordingJournal::ReadFromPath(journal, file, host_);
   host_.WriteLine(report.Summary());
   bool recovered = false;
+  int firstRecovered = 0;
   if (report.sweepCount > 0) {
     if (!current_) current_ = std::make_unique<DataFile>(file.sampleWidth);
+    firstRecovered = current_->SeriesCount();
     if (current_->readOnly != 0) {
       current_->readOnly = 0;
       ApplyStoringFor(false);
@@ -226,7 +228,23 @@ bool DataDocument::RecoverJournal(const std::string& dataPath) {
   }
   // Kept aside after a recovery too: the next recording starts a fresh journal at the same place.
   KeepJournalAside(dataPath);
+  if (recovered) JournalAgain(dataPath, firstRecovered);
   return recovered;
+}
+
+void DataDocument::JournalAgain(const std::string& dataPath, int firstSeries) {
+  // Until they are saved the recovered sweeps live in memory only: they go into the file's fresh journal,
+  // so that a second crash before the save finds them again.
+  if (journal_ == nullptr || !current_ || !fileChosen_ || path_.FullPath() != dataPath) return;
+  JournalFollowsPath();
+  for (int s = firstSeries; s < current_->SeriesCount(); ++s) {
+    const QrSeries& series = *current_->SeriesAt(s);
+    bool first = true;
+    for (const Sweep* sweep = series.sweeps.get(); sweep != nullptr; sweep = sweep->Next()) {
+      journal_->SweepStored(series, *sweep, first);
+      first = false;
+    }
+  }
 }
 
 void DataDocument::KeepJournalAside(const std::string& dataPath) {

@@ -140,6 +140,8 @@ class DataDocument {
  private:
   void TitleChanged() const;
   void JournalFollowsPath();
+  // The recovered series from firstSeries on, handed to the journal again as if just recorded.
+  void JournalAgain(const std::string& dataPath, int firstSeries);
 
   HostPort& host_;
   SettingsSets& settings_;

@@ -159,6 +159,31 @@ TEST_F(JournalledDocument, AJournalOfAFileOpenedReadOnlyComesBackIntoItModifiabl
   EXPECT_EQ(SeriesOnDisk(), 3);
 }
 
+// Recovered sweeps live in memory until saved: a second crash before the save finds them in the new journal.
+TEST_F(JournalledDocument, RecoveredSweepsAreJournalledAgainUntilSaved) {
+  SaveFileOf(1);
+  WriteJournal(data, host);
+  host.AnswerChoice(kRecover);
+  commands.OpenNamedFile(data);
+  ASSERT_EQ(document.Current()->SeriesCount(), 2);
+  journal.Flush();
+  ASSERT_TRUE(Exists(Journal()));
+  DataFile again;
+  FakeHost quiet;
+  const RecordingJournal::Report report = RecordingJournal::ReadFromPath(Journal(), again, quiet);
+  EXPECT_FALSE(report.badRecord);
+  EXPECT_FALSE(report.tornLastRecord);
+  ASSERT_EQ(again.SeriesCount(), 1);
+  ASSERT_EQ(again.SeriesAt(0)->SweepCount(), 2);
+  EXPECT_EQ(again.SeriesAt(0)->SweepAt(0)->data[0][0], 100);
+  EXPECT_EQ(again.SeriesAt(0)->SweepAt(1)->data[0][7], 107);
+  host.AnswerYes();  // overwrite the file opened
+  commands.SaveUpdate();
+  journal.Flush();
+  EXPECT_EQ(SeriesOnDisk(), 2);
+  EXPECT_FALSE(Exists(Journal()));
+}
+
 TEST_F(JournalledDocument, DecliningAtAnOpenKeepsTheJournalAsideAndTheFileReadOnly) {
   SaveFileOf(1);
   WriteJournal(data, host);
