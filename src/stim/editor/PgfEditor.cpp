@@ -431,6 +431,15 @@ void PgfEditor::LoadWave(QrStimSegment& segment) {
   const WaveFile::Status status = WaveFile::Load(*path, wave);
   host_.SetWaitCursor(false);
   if (status != WaveFile::Status::kRead) return host_.Sorry(wave.Problem(status));
+  const std::vector<double>& points = wave.Points();
+  const auto beyond =
+      std::find_if(points.begin(), points.end(), [](double point) { return std::fabs(point) > kLevelLimitMv; });
+  if (beyond != points.end()) {
+    return host_.Sorry("Point " + std::to_string(beyond - points.begin() + 1) + " of the wave file, " +
+                       FormatSignificant(*beyond, kShownDigits) + " mV, lies beyond " +
+                       FormatSignificant(-kLevelLimitMv, kShownDigits) + " .. " +
+                       FormatSignificant(kLevelLimitMv, kShownDigits) + " mV");
+  }
   memory_.waveFilePath = *path;
   segment.wavePoints = wave.TakePoints();
   segment.segmentClass = QrStimSegment::kWave;

@@ -217,6 +217,7 @@ TEST_F(PgfEditorTest, AWaveFileThatDoesNotReadChangesNothing) {
   {
     std::ofstream(dir.File("words.txt")) << "1\n2\nthree\n";
     std::ofstream(dir.File("empty.txt")) << "\n\n";
+    std::ofstream(dir.File("volts.txt")) << "-80\n250000\n-80\n";  // a wave in µV taken for mV
   }
   PgfEditor& editor = Open(StoreOf({"IV"}));
   const struct {
@@ -225,6 +226,7 @@ TEST_F(PgfEditorTest, AWaveFileThatDoesNotReadChangesNothing) {
   } cases[] = {
       {dir.File("words.txt"), "Line 3 of the wave file is no number: \"three\""},
       {dir.File("empty.txt"), "less than 1 point read"},
+      {dir.File("volts.txt"), "Point 2 of the wave file, 2.5e+05 mV, lies beyond -1e+05 .. 1e+05 mV"},
       {dir.File("missing.txt"), "could not open wave file for read"},
       {std::nullopt, ""},
   };
