@@ -44,6 +44,56 @@ constexpr const char* kRowLabels[PgfEditor::kRows] = {
     "Voltage (mV)", "Duration (ms)", "V-Factor/V sine", "Delta V-Increment", "t-Factor/ fsine", "Delta t-Increment",
 };
 
+// What a stimulus file reads back without a question: an entry beyond it is refused rather than saved.
+struct StoredRange {
+  double low;
+  double high;
+};
+constexpr StoredRange kAnyValue{-HUGE_VAL, HUGE_VAL};
+constexpr double kLevelLimitMv = 100000.0;
+constexpr double kDurationLimitMs = 1e8;
+constexpr double kFactorLimit = 1e6;
+
+StoredRange StoredRangeOf(PgfEditor::Field field) {
+  switch (field) {
+    case PgfEditor::Field::kSampleInterval:
+      return {0.0, 100000.0};
+    case PgfEditor::Field::kRepeats:
+      return {0.0, 100000.0};
+    case PgfEditor::Field::kRepeatWait:
+      return {0.0, 10000.0};
+    case PgfEditor::Field::kLeakSize:
+      return {-kFactorLimit, kFactorLimit};
+    case PgfEditor::Field::kLeakHolding:
+      return {-kLevelLimitMv, kLevelLimitMv};
+    default:
+      return kAnyValue;
+  }
+}
+
+StoredRange StoredRangeOf(PgfEditor::Row row) {
+  switch (row) {
+    case PgfEditor::Row::kVoltage:
+    case PgfEditor::Row::kVFactor:
+    case PgfEditor::Row::kDeltaV:
+      return {-kLevelLimitMv, kLevelLimitMv};
+    case PgfEditor::Row::kDuration:
+    case PgfEditor::Row::kDeltaT:
+      return {-kDurationLimitMs, kDurationLimitMs};
+    case PgfEditor::Row::kTFactor:
+      return {-kFactorLimit, kFactorLimit};
+  }
+  return kAnyValue;
+}
+
+// True when value lies in range; else a "Sorry" naming the field and its range.
+bool WithinStoredRange(double value, StoredRange range, const char* label, HostPort& host) {
+  if (range.low <= value && value <= range.high) return true;
+  host.Sorry(std::string("\"") + label + "\" must lie between " + FormatSignificant(range.low, kShownDigits) + " and " +
+             FormatSignificant(range.high, kShownDigits));
+  return false;
+}
+
 using FieldTarget = std::variant<std::int32_t*, double*, std::string*>;
 
 FieldTarget SequenceTarget(QrStimulation& sequence, PgfEditor::Field field) {
@@ -290,11 +340,13 @@ void PgfEditor::EnterSequenceValue(Field field, const std::string& text) {
     if (!value) return;
     if (field == Field::kNumberOfSweeps && (*value < 0 || *value > kMaxSweeps))
       return host_.Sorry("The number of sweeps must lie between 0 and " + std::to_string(kMaxSweeps));
+    if (!WithinStoredRange(*value, StoredRangeOf(field), label, host_)) return;
     **integer = *value;
   } else if (auto* real = std::get_if<double*>(&target)) {
     const auto value = RealEntry(text, label, host_);
     if (!value) return;
     if (field == Field::kSampleInterval && *value <= 0.0) return host_.Sorry("The sample interval must be above 0 ms");
+    if (!WithinStoredRange(*value, StoredRangeOf(field), label, host_)) return;
     **real = *value;
   } else if (auto* name = std::get_if<std::string*>(&target)) {
     if (field == Field::kName) {
@@ -337,6 +389,7 @@ void PgfEditor::EnterSegmentValue(int column, Row row, const std::string& text) 
   const auto value = RealEntry(text, kRowLabels[r], host_);
   if (!value) return;
   if (row == Row::kDuration && *value < 0.0) return host_.Sorry("A duration cannot be negative");
+  if (!WithinStoredRange(*value, StoredRangeOf(row), kRowLabels[r], host_)) return;
   *SegmentTarget(*segment, row) = *value;
   Refresh();
 }
@@ -378,6 +431,15 @@ void PgfEditor::LoadWave(QrStimSegment& segment) {
   const WaveFile::Status status = WaveFile::Load(*path, wave);
   host_.SetWaitCursor(false);
   if (status != WaveFile::Status::kRead) return host_.Sorry(wave.Problem(status));
+  const std::vector<double>& points = wave.Points();
+  const auto beyond =
+      std::find_if(points.begin(), points.end(), [](double point) { return std::fabs(point) > kLevelLimitMv; });
+  if (beyond != points.end()) {
+    return host_.Sorry("Point " + std::to_string(beyond - points.begin() + 1) + " of the wave file, " +
+                       FormatSignificant(*beyond, kShownDigits) + " mV, lies beyond " +
+                       FormatSignificant(-kLevelLimitMv, kShownDigits) + " .. " +
+                       FormatSignificant(kLevelLimitMv, kShownDigits) + " mV");
+  }
   memory_.waveFilePath = *path;
   segment.wavePoints = wave.TakePoints();
   segment.segmentClass = QrStimSegment::kWave;

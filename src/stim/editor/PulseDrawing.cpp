@@ -171,8 +171,40 @@ PulseDrawing PulseDrawing::Draw(const QrStimulation* sequence, double vHoldMv, c
   drawing.holding_.MoveTo({0, holdingY});
   drawing.holding_.LineTo({width, holdingY});
   const int sweeps = sequence->AnySegmentChangesPerSweep() ? sequence->numberOfSweeps : 1;
-  for (int k = 1; k <= sweeps; ++k) drawing.DrawSweep(*sequence, k, vHoldMv, scale, host);
+  long long total = 0;
+  long long largest = 1;
+  for (int k = 1; k <= sweeps; ++k) {
+    const long long work = SweepWork(*sequence, k, scale, host);
+    total += work;
+    largest = std::max(largest, work);
+  }
+  if (total <= kPointBudget) {
+    for (int k = 1; k <= sweeps; ++k) drawing.DrawSweep(*sequence, k, vHoldMv, scale, host);
+    return drawing;
+  }
+  const long long drawn = std::clamp(kPointBudget / largest, 2LL, static_cast<long long>(sweeps));
+  for (long long i = 0; i < drawn; ++i) {
+    const int k = 1 + static_cast<int>(i * (sweeps - 1) / (drawn - 1));
+    drawing.DrawSweep(*sequence, k, vHoldMv, scale, host);
+  }
   return drawing;
+}
+
+// The points DrawSweep works through for sweep k: one per step, every point of a wave, a short sine point by
+// point and a long one per pixel column.
+long long PulseDrawing::SweepWork(const QrStimulation& sequence, int k, const Scale& scale, HostPort& host) {
+  long long work = 0;
+  for (const QrStimSegment* segment = sequence.segments.get(); segment != nullptr; segment = segment->Next()) {
+    const long long length =
+        PointsOf(*segment, k, sequence.sampleIntervalMs, static_cast<int>(scale.MaxPoints()), host);
+    if (segment->IsWave()) {
+      work += length;
+    } else if (segment->IsSine()) {
+      work += length <= kPointByPointLimit ? length : 4LL * scale.Width();
+    }
+    work += 2;
+  }
+  return work;
 }
 
 void PulseDrawing::DrawSweep(const QrStimulation& sequence, int k, double vHoldMv, const Scale& scale, HostPort& host) {

@@ -23,6 +23,9 @@ class PulseDrawing {
   static constexpr int kPolylinePoints = 100;
   // A sine of more points is drawn from its envelope per pixel column rather than point by point.
   static constexpr long long kPointByPointLimit = 100000;
+  // The most points worked through for one drawing (it is made again after every entry). Overlaid sweeps that
+  // would take more are thinned to an even spread that keeps the first and the last.
+  static constexpr long long kPointBudget = 4'000'000;
 
   // The sequence's maxima, as the editor shows them: nothing when the sequence fails them.
   struct Extent {
@@ -42,6 +45,7 @@ class PulseDrawing {
 
  private:
   class Scale;
+  static long long SweepWork(const QrStimulation& sequence, int k, const Scale& scale, HostPort& host);
   void DrawSweep(const QrStimulation& sequence, int k, double vHoldMv, const Scale& scale, HostPort& host);
 
   std::string text_;

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "stim/ui/PulseDrawWnd.h"
 
@@ -33,7 +37,13 @@ QGroupBox* Group(const QString& title, QLayout* layout) {
 
 PgfDiag::PgfDiag(PgfEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
   setObjectName("PgfDiag");
-  auto* layout = new QVBoxLayout(this);
+  // The fields scroll on a screen too small for them; "OK" and "Cancel" stay in sight below them.
+  auto* outer = new QVBoxLayout(this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroll_);
+  auto* layout = new QVBoxLayout(content);
   layout->addWidget(MakeSequenceRow());
   layout->addWidget(MakeListButtons());
   layout->addWidget(MakeSequenceGroups());
@@ -57,9 +67,11 @@ PgfDiag::PgfDiag(PgfEditor& editor, QWidget* parent) : QDialog(parent), editor_(
   connect(ok, &QPushButton::clicked, this, &PgfDiag::accept);
   connect(cancel, &QPushButton::clicked, this, &PgfDiag::reject);
   right->addStretch();
-  right->addLayout(closing);
   bottom->addLayout(right, 1);
   layout->addLayout(bottom);
+  scroll_->setWidget(content);
+  outer->addWidget(scroll_, 1);
+  outer->addLayout(closing);
   Show();
 }
 
@@ -303,7 +315,24 @@ void PgfDiag::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  FitOnScreen();
   if (askForName_) QTimer::singleShot(0, this, [this] { Run([this] { editor_.NewSequence(); }); });
+}
+
+// As large as the fields want, as far as the screen has room, title bar and frame included.
+void PgfDiag::FitOnScreen() {
+  const QScreen* shown = screen();
+  if (shown == nullptr) return;
+  const QRect room = shown->availableGeometry();
+  // The window manager's title bar and frame are not known before the window first shows: leave room for them.
+  constexpr QSize kDecoration(16, 48);
+  const QSize frame = (frameGeometry().size() - size()).expandedTo(kDecoration);
+  const QSize around = size() - scroll_->viewport()->size();  // margins, the button row, the scroll frame
+  const QSize wanted =
+      scroll_->widget()->sizeHint() + around + QSize(scroll_->verticalScrollBar()->sizeHint().width(), 0);
+  resize(wanted.boundedTo(room.size() - frame));
+  move(std::max(room.left(), room.center().x() - frameGeometry().width() / 2),
+       std::max(room.top(), room.center().y() - frameGeometry().height() / 2));
 }
 
 // --- showing

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class PulseDrawWnd;
 
 // "Pulse Generator File", the stimulation editor: shows its PgfEditor and hands every entry and button to it,
@@ -62,6 +63,7 @@ class PgfDiag : public QDialog {
   void Run(const std::function<void()>& operation);
   // A field that still has the focus hands its text over before the dialog closes.
   void TakeFocusedField();
+  void FitOnScreen();
   void Show();
   void ShowSequenceButtons();
   void ShowColumns();
@@ -77,6 +79,7 @@ class PgfDiag : public QDialog {
   QLineEdit* gapFreePoints_ = nullptr;
   QPushButton* paste_ = nullptr;
   PulseDrawWnd* drawing_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   std::function<bool()> acceptCheck_;
   bool askForName_ = false;
   bool shown_ = false;

@@ -254,6 +254,10 @@ class SettingsDialogsTest : public QObject {
     QCOMPARE(dialog.Field("VoltInputScale")->text(), QString("-20."));
     Type(dialog, dialog.Field("GapFreeTimeWindow"), "2");
     QCOMPARE(dialog.findChild<QLineEdit*>("PointsPerSweep")->text(), QString("20000"));
+    // A sample time of 0 gives no sweep (gap-free recording refuses it), not 2147483647 points.
+    Type(dialog, dialog.Field("GapFreeSampleTime"), "0");
+    QCOMPARE(dialog.findChild<QLineEdit*>("PointsPerSweep")->text(), QString("0"));
+    Type(dialog, dialog.Field("GapFreeSampleTime"), "0.1");
     Type(dialog, dialog.ChannelRow(0).defaultValue, "2e9");
     QCOMPARE(dialog.ChannelRow(0).defaultValue->text(), QString("2.e+009"));
     Type(dialog, dialog.ChannelRow(1).unit, "V");

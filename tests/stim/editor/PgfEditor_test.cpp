@@ -217,6 +217,7 @@ TEST_F(PgfEditorTest, AWaveFileThatDoesNotReadChangesNothing) {
   {
     std::ofstream(dir.File("words.txt")) << "1\n2\nthree\n";
     std::ofstream(dir.File("empty.txt")) << "\n\n";
+    std::ofstream(dir.File("volts.txt")) << "-80\n250000\n-80\n";  // a wave in µV taken for mV
   }
   PgfEditor& editor = Open(StoreOf({"IV"}));
   const struct {
@@ -225,6 +226,7 @@ TEST_F(PgfEditorTest, AWaveFileThatDoesNotReadChangesNothing) {
   } cases[] = {
       {dir.File("words.txt"), "Line 3 of the wave file is no number: \"three\""},
       {dir.File("empty.txt"), "less than 1 point read"},
+      {dir.File("volts.txt"), "Point 2 of the wave file, 2.5e+05 mV, lies beyond -1e+05 .. 1e+05 mV"},
       {dir.File("missing.txt"), "could not open wave file for read"},
       {std::nullopt, ""},
   };
@@ -407,6 +409,11 @@ TEST_F(PgfEditorTest, ValuesThatCannotBeUsedAreRefusedAndChangeNothing) {
       {Field::kNumberOfSweeps, "2000000000", "The number of sweeps must lie between 0 and 100000"},
       {Field::kGapFreeSampleTime, "0", "The gap-free sample time must be above 0 ms"},
       {Field::kGapFreeTimeWindow, "-1", "The gap-free time window cannot be negative"},
+      // Beyond what a stimulus file reads back without a question.
+      {Field::kSampleInterval, "200000", "\"Sample Int. (ms)\" must lie between 0 and 1e+05"},
+      {Field::kRepeats, "-1", "\"repeats\" must lie between 0 and 1e+05"},
+      {Field::kRepeatWait, "20000", "\"wait\" must lie between 0 and 10000"},
+      {Field::kLeakHolding, "-1e6", "\"Leak Holding (mV)\" must lie between -1e+05 and 1e+05"},
   };
   for (const auto& c : fields) {
     host_.ClearReports();
@@ -427,8 +434,13 @@ TEST_F(PgfEditorTest, ValuesThatCannotBeUsedAreRefusedAndChangeNothing) {
   host_.ClearReports();
   editor.EnterSegmentValue(1, Row::kDuration, "-5");
   editor.EnterSegmentValue(1, Row::kDeltaV, "1e400");
+  editor.EnterSegmentValue(1, Row::kVoltage, "1e6");
+  editor.EnterSegmentValue(1, Row::kDuration, "2e8");
   EXPECT_EQ(Sorries(), (std::vector<std::string>{"A duration cannot be negative",
-                                                 "\"1e400\" is no usable value for \"Delta V-Increment\""}));
+                                                 "\"1e400\" is no usable value for \"Delta V-Increment\"",
+                                                 "\"Voltage (mV)\" must lie between -1e+05 and 1e+05",
+                                                 "\"Duration (ms)\" must lie between -1e+08 and 1e+08"}));
+  EXPECT_EQ(sequence.SegmentAt(1)->voltageMv, 100.0);
   EXPECT_EQ(sequence.SegmentAt(1)->durationMs, 10.0);
   EXPECT_EQ(sequence.SegmentAt(1)->deltaVMv, -20.0);
 

@@ -158,3 +158,24 @@ TEST(PulseDrawing, AWaveIsDrawnAtItsStoredValues) {
     EXPECT_LE(drawing.RelevantSegment().PointCount(), 5u * PulseDrawing::kWidth) << points;
   }
 }
+
+// Every entry in the editor draws again: thousands of sweeps of a long sine would keep it busy for minutes.
+TEST(PulseDrawing, ManySweepsOfALongSineAreThinnedToAnEvenSpread) {
+  FakeHost host;
+  auto sequence = After10MsAtHolding(QrStimSegment::kSine, 0.0, 10000.0);  // 100000 points
+  QrStimSegment* sine = sequence->SegmentAt(1);
+  sine->vFactor = 20.0;
+  sine->tFactor = 50.0;
+  sine->deltaVMv = 0.01;
+  sequence->relevantXSegment = 1;
+  sequence->numberOfSweeps = 3000;
+  const PulseDrawing drawing = Draw(*sequence, host);
+  EXPECT_LT(drawing.SweepsDrawn(), 3000);
+  EXPECT_GE(drawing.SweepsDrawn(), 2);
+  EXPECT_LE(static_cast<long long>(drawing.RelevantSegment().PointCount()), PulseDrawing::kPointBudget);
+  // The last sweep, 30 mV above the first, is drawn: its sine reaches the top of the range (50 mV at y 6).
+  EXPECT_EQ(ExtremesOf(drawing.RelevantSegment()).minY, 6);
+
+  sequence->numberOfSweeps = 30;  // within the budget: every sweep
+  EXPECT_EQ(Draw(*sequence, host).SweepsDrawn(), 30);
+}

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -160,6 +161,17 @@ class PgfDiagTest : public QObject {
     host_.AnswerText("Asked");
     asking.show();
     QTRY_COMPARE(asking.FieldEdit(Field::kName)->text(), QString("Asked"));
+  }
+
+  // The fields need more room than a small screen has (816 pixels high): they scroll, and "OK" stays in sight.
+  void okAndCancelStayOnTheScreen() {
+    const QRect room = dialog_->screen()->availableGeometry();
+    QVERIFY(room.contains(dialog_->frameGeometry()));
+    for (const char* name : {"OK", "Cancel"}) {
+      auto* button = dialog_->findChild<QPushButton*>(name);
+      const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+      QVERIFY2(room.contains(shown), name);
+    }
   }
 
  private:

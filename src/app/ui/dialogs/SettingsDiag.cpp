@@ -413,7 +413,9 @@ void SettingsDiag::ShowPointsPerSweep() {
   SettingsRecord times;
   times.gapFreeSampleTimeMs = Field("GapFreeSampleTime")->Value();
   times.gapFreeTimeWindowS = Field("GapFreeTimeWindow")->Value();
-  pointsPerSweep_->setText(QString::number(GapFreeControl::ChunkPoints(times)));
+  // Without a sample time there is no sweep: the division would give every point there is.
+  const bool timed = times.gapFreeSampleTimeMs > 0.0;
+  pointsPerSweep_->setText(QString::number(timed ? GapFreeControl::ChunkPoints(times) : 0));
 }
 
 // --- buttons
