@@ -36,25 +36,13 @@
 #include "settings/SettingsSets.h"
 #include "stim/QrStimulation.h"
 #include "stim/StimulusFile.h"
+#include "ui/ModalDialogs.h"
 #include "ui/RecordingQtHost.h"
 #include "ui/RunningApp.h"
 
 namespace {
 
 std::vector<std::string> JustThisProcess() { return {"ui_OnlineAnalysis_test"}; }
-
-// Runs action on the next modal dialog of the given title once it is open.
-void WhenDialogOpens(const QString& title, std::function<void(QDialog&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, title, action] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog->windowTitle() != title) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(10);
-}
 
 }  // namespace
 
@@ -144,7 +132,7 @@ class OnlineAnalysisTest : public QObject {
     QCOMPARE(settings.xSegmentOffset, 2);
 
     // "&Settings": the "Online Analysis" dialog on a copy; OK writes it back.
-    WhenDialogOpens("Online Analysis", [](QDialog& dialog) {
+    WhenDialogTitled("Online Analysis", [](QDialog& dialog) {
       dialog.findChild<QRadioButton*>("index")->setChecked(true);
       dialog.findChild<QRadioButton*>("Subtract Baseline")->setChecked(true);
       QVERIFY(!dialog.findChild<QRadioButton*>("not impl.")->isEnabled());
@@ -156,7 +144,7 @@ class OnlineAnalysisTest : public QObject {
     QCOMPARE(settings.onlineYValue, 6);  // a choice the dialog has no button for stays
     QCOMPARE(panel->XList()->currentIndex(), 2);
 
-    WhenDialogOpens("Capacity Analysis", [](QDialog& dialog) {
+    WhenDialogTitled("Capacity Analysis", [](QDialog& dialog) {
       dialog.findChild<QuarbelText*>("CyclesToSkip")->SetValue(4);
       dialog.reject();
     });

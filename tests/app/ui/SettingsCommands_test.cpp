@@ -21,24 +21,12 @@
 #include "app/ui/view/CQuarbelView.h"
 #include "base/ui/QuarbelText.h"
 #include "settings/SettingsSets.h"
+#include "ui/ModalDialogs.h"
 #include "ui/RecordingQtHost.h"
 
 namespace {
 
 std::vector<std::string> JustThisProcess() { return {"ui_SettingsCommands_test"}; }
-
-// Runs action on the next modal dialog with the given object name once it is open.
-void WhenDialogOpens(const QString& name, std::function<void(QDialog&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, name, action] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog->objectName() != name) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(10);
-}
 
 }  // namespace
 
@@ -60,7 +48,7 @@ class SettingsCommandsTest : public QObject {
     SettingsSets& sets = app_->Core().Settings();
     const int undoBefore = sets.UndoIndex();
     bool refreshTimerStopped = false;
-    WhenDialogOpens("SettingsDiag", [&](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [&](QDialog& shown) {
       refreshTimerStopped = !host_->TimerRunning(501);
       static_cast<SettingsDiag&>(shown).Field("NumberOfChannels")->SetValue(2);
       shown.accept();
@@ -77,7 +65,7 @@ class SettingsCommandsTest : public QObject {
     Start();
     SettingsSets& sets = app_->Core().Settings();
     const int undoBefore = sets.UndoIndex();
-    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [](QDialog& shown) {
       static_cast<SettingsDiag&>(shown).Field("IncVHold")->SetValue(1.5);
       shown.accept();
     });
@@ -99,7 +87,7 @@ class SettingsCommandsTest : public QObject {
     QVERIFY(!panel->ZapButton()->isVisibleTo(panel));
 
     bool idleWhileOpen = false;
-    WhenDialogOpens("FlagsDiag", [&](QDialog& shown) {
+    WhenDialogNamed("FlagsDiag", [&](QDialog& shown) {
       idleWhileOpen = commands.Idle();
       static_cast<FlagsDiag&>(shown).Box("Show ZAP button (and allow zapping)")->setChecked(true);
       shown.accept();

@@ -23,6 +23,7 @@
 #include "model/DescriptorFormula.h"
 #include "settings/SettingsEdits.h"
 #include "settings/SettingsSets.h"
+#include "ui/ModalDialogs.h"
 #include "ui/RecordingQtHost.h"
 
 namespace {
@@ -50,19 +51,6 @@ class LineRecordingHost : public RecordingQtHost {
   std::optional<std::string> file;
   std::vector<FileChoiceRequest> requests;
 };
-
-// Runs action on the next modal dialog with the given object name once it is open.
-void WhenDialogOpens(const QString& name, std::function<void(QDialog&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, name, action] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog->objectName() != name) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(10);
-}
 
 // Types text into a field as the user does: focus, replace, leave.
 void Type(QWidget& dialog, QLineEdit* field, const QString& text) {
@@ -284,7 +272,7 @@ class SettingsDialogsTest : public QObject {
   void anEquationThatDoesNotCompileIsReportedAndLeavesNoEquation() {
     SettingsRecord& settings = sets_->Current();
     bool opened = false;
-    WhenDialogOpens("SettingsDiag", [&opened](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [&opened](QDialog& shown) {
       opened = true;
       auto& dialog = static_cast<SettingsDiag&>(shown);
       dialog.ParameterRow(0).source->setCurrentIndex(3);  // "Eqn."
@@ -306,7 +294,7 @@ class SettingsDialogsTest : public QObject {
 
   void cancelChangesNothing() {
     SettingsRecord& settings = sets_->Current();
-    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [](QDialog& shown) {
       auto& dialog = static_cast<SettingsDiag&>(shown);
       dialog.ParameterRow(0).source->setCurrentIndex(3);
       dialog.ParameterRow(0).table->setText("x");
@@ -322,7 +310,7 @@ class SettingsDialogsTest : public QObject {
   }
 
   void escapeInAFieldCancels() {
-    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [](QDialog& shown) {
       auto& dialog = static_cast<SettingsDiag&>(shown);
       QuarbelText* field = dialog.Field("ZapAmplitude");
       dialog.Tabs()->setCurrentIndex(1);
@@ -332,7 +320,7 @@ class SettingsDialogsTest : public QObject {
     });
     QVERIFY(!SettingsDiag::EditSettings(*sets_, 0, {}, *host_, nullptr));
     QCOMPARE(sets_->Current().zapAmplitudeMv, 300.0);
-    WhenDialogOpens("FlagsDiag",
+    WhenDialogNamed("FlagsDiag",
                     [](QDialog& dialog) { QTest::keyClick(dialog.findChild<QuarbelText*>("F0"), Qt::Key_Escape); });
     QVERIFY(!FlagsDiag::EditFlags(*sets_, *host_, nullptr));
   }
@@ -354,10 +342,10 @@ class SettingsDialogsTest : public QObject {
     const std::string path = dir_.filePath("saved.set").toStdString();
     host_->file = path;
     int shown = 0;
-    WhenDialogOpens("SettingsDiag", [&](QDialog& dialog) {
+    WhenDialogNamed("SettingsDiag", [&](QDialog& dialog) {
       ++shown;
       static_cast<SettingsDiag&>(dialog).Field("IncVHold")->SetValue(2.0);
-      WhenDialogOpens("SettingsDiag", [&shown, path](QDialog& again) {
+      WhenDialogNamed("SettingsDiag", [&shown, path](QDialog& again) {
         ++shown;
         QCOMPARE(again.windowTitle(), QString::fromStdString(path));
         again.reject();
@@ -383,7 +371,7 @@ class SettingsDialogsTest : public QObject {
     std::fclose(stream);
     host_->choice = 0;  // "Continue Load Settings"
     host_->file = path;
-    WhenDialogOpens("SettingsDiag", [](QDialog& shown) {
+    WhenDialogNamed("SettingsDiag", [](QDialog& shown) {
       auto& dialog = static_cast<SettingsDiag&>(shown);
       dialog.LoadButton()->click();
       QCOMPARE(dialog.Field("IncVHold")->Value(), 7.0);
@@ -422,7 +410,7 @@ class SettingsDialogsTest : public QObject {
     SettingsRecord& settings = sets_->Current();
     settings.capacitySubtract = 1;
     settings.showCapacitySubtractButton = 1;
-    WhenDialogOpens("FlagsDiag", [](QDialog& shown) {
+    WhenDialogNamed("FlagsDiag", [](QDialog& shown) {
       auto& dialog = static_cast<FlagsDiag&>(shown);
       dialog.Box("Check for clipping")->setChecked(false);
       dialog.Box("Show capacity subtract button")->setChecked(false);
@@ -452,7 +440,7 @@ class SettingsDialogsTest : public QObject {
     QCOMPARE(host_->ProfileString(InstanceCheck::kSection, InstanceCheck::kEntry), std::string("YES"));
     QCOMPARE(sets_->UndoIndex(), (undoBefore + 1) % SettingsSets::kUndoSlots);
 
-    WhenDialogOpens("FlagsDiag", [](QDialog& shown) {
+    WhenDialogNamed("FlagsDiag", [](QDialog& shown) {
       static_cast<FlagsDiag&>(shown).Box("Allow multiple instances of Quarbel to run")->setChecked(false);
       static_cast<FlagsDiag&>(shown).Box("Dimmed overlay")->setChecked(false);
       shown.reject();

@@ -27,6 +27,7 @@
 #include "settings/SettingsSets.h"
 #include "stim/StimulusFile.h"
 #include "stim/ui/PgfDiag.h"
+#include "ui/ModalDialogs.h"
 #include "ui/RunningApp.h"
 #include "ui/ScriptedQtHost.h"
 
@@ -49,19 +50,6 @@ class EditorHost : public ScriptedQtHost {
   }
   std::deque<std::string> texts;
 };
-
-// Runs action on the stimulation editor once it is open.
-void WhenEditorOpens(std::function<void(PgfDiag&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-    auto* dialog = qobject_cast<PgfDiag*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(10);
-}
 
 void Enter(QLineEdit* edit, const QString& text) {
   edit->setText(text);
@@ -94,7 +82,7 @@ class StimulationEditorTest : public QObject {
     const std::string path = dir_.filePath("steps.pgf").toStdString();
     host_->texts.push_back("Steps");
     host_->files.push_back(path);
-    WhenEditorOpens([](PgfDiag& dialog) {
+    WhenModalDialogOpens<PgfDiag>([](PgfDiag& dialog) {
       QTest::mouseClick(dialog.SequenceButton(1), Qt::LeftButton);  // the empty place beside "IV"
       QCOMPARE(dialog.FieldEdit(Field::kName)->text(), QString("Steps"));
       Enter(dialog.FieldEdit(Field::kNumberOfSweeps), "3");
@@ -125,7 +113,7 @@ class StimulationEditorTest : public QObject {
     QVERIFY(host_->Alerts().empty());
 
     // Cancelled, an editor's changes are dropped.
-    WhenEditorOpens([](PgfDiag& dialog) {
+    WhenModalDialogOpens<PgfDiag>([](PgfDiag& dialog) {
       Enter(dialog.FieldEdit(Field::kName), "Renamed");
       Click(dialog, "Cancel");
     });
@@ -172,7 +160,7 @@ class StimulationEditorTest : public QObject {
     QVERIFY(view_->Core().Commands().StartAtPosition(0));
     QVERIFY(!view_->Core().Commands().Idle());
     bool stayedOpen = false;
-    WhenEditorOpens([&stayedOpen](PgfDiag& dialog) {
+    WhenModalDialogOpens<PgfDiag>([&stayedOpen](PgfDiag& dialog) {
       Enter(dialog.FieldEdit(Field::kName), "Renamed");
       Click(dialog, "OK");
       stayedOpen = dialog.isVisible();
