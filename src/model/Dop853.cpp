@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/DoubleLanes.h"
+
 namespace {
 
 // Nodes, stage weights, solution weights and error weights of DOP853 (stages 1 ... 12).
@@ -97,20 +99,9 @@ constexpr double kSafety = 0.9;
 
 const double Dop853::kNodes[12] = {0.0, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, 1.0};
 
-namespace {
-
-// kLanes values at once; the arithmetic of each lane is the scalar one, in the same order.
-using Lanes = double __attribute__((vector_size(16)));
-
-Lanes Load(const double* values) {
-  Lanes lanes;
-  __builtin_memcpy(&lanes, values, sizeof lanes);
-  return lanes;
-}
-
-void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
-
-}  // namespace
+using double_lanes::Lanes;
+using double_lanes::Load;
+using double_lanes::Store;
 
 void Dop853::SetDimension(int dimension) {
   static_assert(sizeof(Lanes) == kLanes * sizeof(double));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/HostPort.h"
+#include "model/DoubleLanes.h"
 #include "model/Model.h"
 
 namespace {
@@ -14,14 +15,9 @@ constexpr double kNegligibleCharge = 1e-100;
 // it the transitions are fewer than the entries of Q.
 constexpr int kDenseClusters = 16;
 
-// Two values at once; the arithmetic of each lane is the scalar one.
-using Lanes = double __attribute__((vector_size(16)));
-Lanes Load(const double* values) {
-  Lanes lanes;
-  __builtin_memcpy(&lanes, values, sizeof lanes);
-  return lanes;
-}
-void Store(double* values, Lanes lanes) { __builtin_memcpy(values, &lanes, sizeof lanes); }
+using double_lanes::Lanes;
+using double_lanes::Load;
+using double_lanes::Store;
 
 // dy_c/dt = sum over d of y_d q[d][c], by ascending d, minus y_c out_c, for n clusters (N when fixed at compile
 // time, so that the loops are laid out in full); q has rows of `width` values. Returns the sum of y_c current_c
